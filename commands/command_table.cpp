@@ -1,0 +1,90 @@
+#include "commands/command_table.hpp"
+
+#include <exception>
+
+namespace vorrel::commands {
+
+std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view problem) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+           "`: " + std::string(problem);
+}
+
+std::string not_found_text(std::string_view command) {
+    return "command " + std::string(command) + " not found";
+}
+
+Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
+                                      std::string_view type_name) const {
+    auto const found = m_object.find(std::string(key));
+    if (found == m_object.end())
+        return Error{invalid_argument_text(m_command, key, "missing required key " + std::string(key))};
+    if (found->type() != type)
+        return Error{invalid_argument_text(m_command, key,
+                                           "invalid type: " + std::string(found->type_name()) +
+                                               ", expected " + std::string(type_name))};
+    return &*found;
+}
+
+Result<std::string> Arguments::text(std::string_view key) const {
+    auto const* value = TRY(member(key, Json::value_t::string, "a string"));
+    return value->get<std::string>();
+}
+
+Result<std::string> Arguments::path(std::string_view key) const {
+    auto value = TRY(text(key));
+    if (value.find('\0') != std::string::npos)
+        return Error{invalid_argument_text(m_command, key, "a path cannot hold a NUL character")};
+    return value;
+}
+
+Result<Json> Arguments::array(std::string_view key) const {
+    auto const* value = TRY(member(key, Json::value_t::array, "a sequence"));
+    return *value;
+}
+
+void CommandTable::add(std::string name, Handler handler) { m_handlers[std::move(name)] = std::move(handler); }
+
+bool CommandTable::contains(std::string_view name) const { return m_handlers.find(name) != m_handlers.end(); }
+
+std::optional<Result<Json>> CommandTable::call(platform::Services& services, std::string_view name,
+                                               std::string_view arguments_json) const {
+    auto const found = m_handlers.find(name);
+    if (found == m_handlers.end())
+        return std::nullopt;
+    Json const arguments = Json::parse(arguments_json, nullptr, false);
+    if (arguments.is_discarded() || !arguments.is_object())
+        return Result<Json>{Error{"invalid args for command `" + std::string(name) +
+                                  "`: the arguments must be one JSON object"}};
+    // No input from the page may end the process, whatever a command body does with it.
+    try {
+        return found->second(services, Arguments(arguments, name));
+    } catch (std::exception const& exception) {
+        return Result<Json>{Error{exception.what()}};
+    }
+}
+
+std::string envelope(Result<Json> const& answer) {
+    Json out;
+    out["ok"] = answer.has_value();
+    if (answer)
+        out["value"] = answer.value();
+    else
+        out["error"] = answer.error();
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+CommandTable const& command_table() {
+    static CommandTable const table = [] {
+        CommandTable t;
+        add_vorrel_commands(t);
+        add_direction_commands(t);
+        add_session_commands(t);
+        add_media_commands(t);
+        add_context_commands(t);
+        add_tool_commands(t);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace vorrel::commands

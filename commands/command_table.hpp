@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/result.hpp"
+#include "platform/services.hpp"
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorrel::commands {
+
+using Json = nlohmann::ordered_json;
+
+// Reads a command's arguments in table order. The first missing or ill-typed one fails with the bridge's
+// own text naming the key and the command, before the command's body has run.
+class Arguments {
+public:
+    Arguments(Json const& object, std::string_view command) : m_object(object), m_command(command) {}
+
+    Result<std::string> text(std::string_view key) const;
+    // A text that names a file or folder: like `text`, but a NUL character, which no path can hold and
+    // which the system would silently cut at, is refused.
+    Result<std::string> path(std::string_view key) const;
+    Result<Json> array(std::string_view key) const;
+
+private:
+    Result<Json const*> member(std::string_view key, Json::value_t type, std::string_view type_name) const;
+
+    Json const& m_object;
+    std::string m_command;
+};
+
+std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view problem);
+
+using Handler = std::function<Result<Json>(platform::Services&, Arguments const&)>;
+
+class CommandTable {
+public:
+    void add(std::string name, Handler handler);
+    bool contains(std::string_view name) const;
+
+    // Runs one command from the bridge's raw text; nothing when the table has no such command. Never throws.
+    std::optional<Result<Json>> call(platform::Services& services, std::string_view name,
+                                     std::string_view arguments_json) const;
+
+private:
+    std::map<std::string, Handler, std::less<>> m_handlers;
+};
+
+std::string not_found_text(std::string_view command);
+
+// One answer on the bridge: {"ok":true,"value":...} or {"ok":false,"error":"..."}, as compact JSON.
+std::string envelope(Result<Json> const& answer);
+
+// The table with every command of the program.
+CommandTable const& command_table();
+
+// Each feature adds its commands to the table in a file of its own.
+void add_vorrel_commands(CommandTable& table);
+void add_direction_commands(CommandTable& table);
+void add_session_commands(CommandTable& table);
+void add_media_commands(CommandTable& table);
+void add_context_commands(CommandTable& table);
+void add_tool_commands(CommandTable& table);
+
+} // namespace vorrel::commands

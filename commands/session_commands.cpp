@@ -1,0 +1,7 @@
+#include "commands/command_table.hpp"
+
+namespace vorrel::commands {
+
+void add_session_commands(CommandTable&) {}
+
+} // namespace vorrel::commands

@@ -1,0 +1,69 @@
+#include "host/app.hpp"
+
+#include "host/config.hpp"
+#include "host/file_picker.hpp"
+#include "host/schemes.hpp"
+#include "host/shell.hpp"
+
+#include <QApplication>
+#include <QFile>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+
+namespace vorrel::host {
+
+namespace {
+
+// The parts of the configuration that can fail: the page's entry document must be compiled in.
+Result<QByteArray> build_configuration() {
+    QFile index(QStringLiteral(":/ui/index.html"));
+    if (!index.open(QIODevice::ReadOnly))
+        return Error{"The page's assets are not compiled into the program."};
+    auto const html = TRY(with_security_policy(index.readAll().toStdString()));
+    return QByteArray::fromStdString(html);
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    auto const index_html = build_configuration();
+    if (!index_html) {
+        std::fprintf(stderr, "project-vorrel: %s\n", index_html.error().c_str());
+        return 101;
+    }
+
+    register_schemes();
+    QApplication::setApplicationName(QString::fromLatin1(product_name.data(), product_name.size()));
+    QApplication::setApplicationVersion(QString::fromLatin1(product_version.data(), product_version.size()));
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(true);
+
+    platform::SystemEnvironment environment;
+    platform::SystemClock clock;
+    platform::SystemProcessStarter processes;
+    QtFilePicker file_picker;
+    platform::Services services{environment, clock, processes, file_picker};
+
+    int status = 0;
+    {
+        Shell shell(services);
+        shell.profile().installUrlSchemeHandler(QByteArray(app_scheme.data(), app_scheme.size()),
+                                                new AppSchemeHandler(*index_html, &application));
+        shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()),
+                                                new AssetSchemeHandler(environment, &application));
+        shell.open_window(
+            WindowRequest{
+                .label = QString::fromLatin1(launcher_label.data(), launcher_label.size()),
+                .title = QString::fromLatin1(launcher_title.data(), launcher_title.size()),
+                .address = QStringLiteral("/index.html"),
+                .width = launcher_width,
+                .height = launcher_height,
+            },
+            false);
+        status = application.exec();
+    }
+    return status;
+}
+
+} // namespace vorrel::host

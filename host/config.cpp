@@ -1,0 +1,97 @@
+#include "host/config.hpp"
+
+#include "platform/fs.hpp"
+#include "storage/workspace.hpp"
+
+#include <sys/stat.h>
+
+namespace vorrel::host {
+
+namespace fs = std::filesystem;
+
+std::string content_security_policy() {
+    std::string const self = "'self'";
+    std::string const asset = std::string(asset_scheme) + ":";
+    return "default-src " + self + "; img-src " + self + " " + asset + "; media-src " + self + " " + asset;
+}
+
+Result<std::string> with_security_policy(std::string_view index_html) {
+    auto const head = index_html.find("<head>");
+    if (head == std::string_view::npos)
+        return Error{"The page's entry document has no <head> element."};
+    std::string out;
+    out.reserve(index_html.size() + 200);
+    out.append(index_html.substr(0, head + 6));
+    out += "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + content_security_policy() + "\" />";
+    out.append(index_html.substr(head + 6));
+    return out;
+}
+
+bool is_shell_operation(std::string_view name) { return name.starts_with("shell:"); }
+
+bool is_granted(std::string_view window_label, std::string_view operation) {
+    bool const known_window = window_label == launcher_label || window_label.starts_with("vorrel-");
+    // The link opener's operations are deliberately never granted: pages open addresses with open_file.
+    return known_window && operation == create_window_operation;
+}
+
+std::string refused_operation_text(std::string_view window_label, std::string_view operation) {
+    return std::string(operation) + " not allowed on window " + std::string(window_label);
+}
+
+std::string percent_decode(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int const high = hex(text[i + 1]);
+            int const low = hex(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::optional<fs::path> asset_file(platform::Environment const& environment, std::string_view encoded_path) {
+    auto const root = storage::workspace_root(environment);
+    if (!root)
+        return std::nullopt;
+    std::string const decoded = percent_decode(encoded_path);
+    if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos)
+        return std::nullopt;
+    auto const canonical_root = platform::canonical_path(*root);
+    auto const canonical_file = platform::canonical_path(decoded);
+    if (!canonical_root || !canonical_file)
+        return std::nullopt;
+
+    // Folder by folder, so a sibling whose name merely begins with the root's name does not match.
+    auto file_part = canonical_file->begin();
+    for (auto const& root_part : *canonical_root) {
+        if (file_part == canonical_file->end() || *file_part != root_part)
+            return std::nullopt;
+        ++file_part;
+    }
+    if (file_part == canonical_file->end())
+        return std::nullopt;
+
+    struct stat info {};
+    if (::stat(canonical_file->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return *canonical_file;
+}
+
+} // namespace vorrel::host

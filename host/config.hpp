@@ -1,0 +1,47 @@
+#pragma once
+
+// The host's compiled-in configuration. Qt-free, so it is tested without a window system.
+
+#include "platform/result.hpp"
+#include "platform/services.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorrel::host {
+
+inline constexpr std::string_view product_name = "project-vorrel";
+inline constexpr std::string_view product_version = "0.1.0";
+inline constexpr std::string_view app_scheme = "app";
+inline constexpr std::string_view app_host = "localhost";
+inline constexpr std::string_view asset_scheme = "asset";
+inline constexpr std::string_view launcher_label = "main";
+inline constexpr std::string_view launcher_title = "project-vorrel";
+inline constexpr int launcher_width = 800;
+inline constexpr int launcher_height = 600;
+
+// Shell operations the page may ask for through the bridge, checked against the permission set.
+inline constexpr std::string_view create_window_operation = "shell:create_window";
+inline constexpr std::string_view open_url_operation = "shell:open_url";
+
+// The page security policy: three directives and nothing else.
+std::string content_security_policy();
+
+// Puts the policy into the page's entry document as the first element of its head.
+Result<std::string> with_security_policy(std::string_view index_html);
+
+bool is_shell_operation(std::string_view name);
+bool is_granted(std::string_view window_label, std::string_view operation);
+std::string refused_operation_text(std::string_view window_label, std::string_view operation);
+
+// The file an asset address names, when it may be served: the raw (percent-encoded) path of the address
+// must decode to an absolute path whose canonical form is a regular file inside the canonical workspace
+// root, compared folder by folder.
+std::optional<std::filesystem::path> asset_file(platform::Environment const& environment,
+                                                std::string_view encoded_path);
+
+std::string percent_decode(std::string_view text);
+
+} // namespace vorrel::host

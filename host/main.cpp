@@ -1,0 +1,3 @@
+#include "host/app.hpp"
+
+int main(int argc, char** argv) { return vorrel::host::run(argc, argv); }

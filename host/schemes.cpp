@@ -1,0 +1,92 @@
+#include "host/schemes.hpp"
+
+#include "host/config.hpp"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace vorrel::host {
+
+void register_schemes() {
+    for (auto const name : {app_scheme, asset_scheme}) {
+        QWebEngineUrlScheme scheme(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+}
+
+namespace {
+
+QByteArray mime_type(QString const& file_name) {
+    static QMimeDatabase const database;
+    return database.mimeTypeForFile(file_name, QMimeDatabase::MatchExtension).name().toUtf8();
+}
+
+void reply_with(QWebEngineUrlRequestJob* job, QByteArray const& type, QIODevice* device) {
+    // The job may outlive neither the device nor the reverse; the device goes when the job does.
+    QObject::connect(job, &QObject::destroyed, device, &QObject::deleteLater);
+    job->reply(type, device);
+}
+
+} // namespace
+
+AppSchemeHandler::AppSchemeHandler(QByteArray index_html, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_index_html(std::move(index_html)) {}
+
+void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    QUrl const url = job->requestUrl();
+    if (url.host() != QLatin1String(app_host.data(), app_host.size())) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    QString path = url.path();
+    if (path.isEmpty() || path == QLatin1String("/") || path == QLatin1String("/index.html")) {
+        auto* buffer = new QBuffer;
+        buffer->setData(m_index_html);
+        reply_with(job, "text/html", buffer);
+        return;
+    }
+    // Resource paths hold no "..": the resource system has no parent folders to escape to.
+    if (path.contains(QLatin1String(".."))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* file = new QFile(QStringLiteral(":/ui") + path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    reply_with(job, mime_type(path), file);
+}
+
+AssetSchemeHandler::AssetSchemeHandler(platform::Environment const& environment, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_environment(environment) {}
+
+void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    QUrl const url = job->requestUrl();
+    if (url.host() != QLatin1String("localhost")) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto const encoded = url.path(QUrl::FullyEncoded).toStdString();
+    auto const file_path = asset_file(m_environment, encoded);
+    if (!file_path) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* file = new QFile(QString::fromStdString(file_path->string()));
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    reply_with(job, mime_type(file->fileName()), file);
+}
+
+} // namespace vorrel::host

@@ -1,0 +1,49 @@
+#include "host/scripts.hpp"
+
+namespace vorrel::host {
+
+QString bridge_bootstrap_script() {
+    return QStringLiteral(R"JS(
+(function () {
+  if (window.__vorrelBridge) return;
+  window.__vorrelBridge = new Promise(function (resolve) {
+    function connect() {
+      if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {
+        setTimeout(connect, 5);
+        return;
+      }
+      new QWebChannel(qt.webChannelTransport, function (channel) { resolve(channel.objects.bridge); });
+    }
+    connect();
+  });
+})();
+)JS");
+}
+
+QString link_opener_script() {
+    return QStringLiteral(R"JS(
+(function () {
+  if (window.__vorrelLinkOpener) return;
+  window.__vorrelLinkOpener = true;
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var path = event.composedPath ? event.composedPath() : [];
+    var anchor = null;
+    for (var i = 0; i < path.length; i++) {
+      if (path[i] && path[i].tagName === 'A') { anchor = path[i]; break; }
+    }
+    if (!anchor || !anchor.href) return;
+    if (!(anchor.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    var scheme;
+    try { scheme = new URL(anchor.href).protocol; } catch (e) { return; }
+    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(scheme) < 0) return;
+    event.preventDefault();
+    window.__vorrelBridge.then(function (bridge) {
+      bridge.call('shell:open_url', JSON.stringify({ url: anchor.href }), function () {});
+    });
+  });
+})();
+)JS");
+}
+
+} // namespace vorrel::host

@@ -1,0 +1,177 @@
+#include "platform/fs.hpp"
+#include "platform/text.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorrel::platform {
+
+namespace fs = std::filesystem;
+
+std::string system_error_text(std::error_code const& error) { return error.message(); }
+
+std::string errno_text(int error_number) { return std::generic_category().message(error_number); }
+
+namespace {
+
+Result<void> write_all(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t const n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error{errno_text(errno)};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string temporary_name(fs::path const& target) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(generator() & 0xFFFFFFFF);
+}
+
+void sync_folder(fs::path const& folder) {
+    int const fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Result<void> write_file_atomic(fs::path const& target, std::string_view bytes) {
+    // Writing through a folder or onto a folder must fail the way a plain open would.
+    struct stat existing {};
+    mode_t mode = 0644;
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return Error{errno_text(EISDIR)};
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return Error{errno_text(errno)};
+    }
+
+    fs::path const folder = target.parent_path();
+    fs::path const temporary = folder / temporary_name(target);
+    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+
+    auto fail = [&](int error_number) -> Result<void> {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    };
+    if (auto written = write_all(fd, bytes); !written) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return written;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        int const error_number = errno;
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int const error_number = errno;
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    }
+    sync_folder(folder);
+    return {};
+}
+
+Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_view bytes) {
+    // The content goes to a temporary file first and is then linked under the final name, which fails
+    // when the name is taken; so the document is never seen half-written and never replaces another.
+    fs::path const folder = target.parent_path();
+    fs::path const temporary = folder / temporary_name(target);
+    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    if (auto written = write_all(fd, bytes); !written) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return Error{written.error()};
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int const error_number = errno;
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    }
+    int const linked = ::link(temporary.c_str(), target.c_str());
+    int const error_number = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        if (error_number == EEXIST)
+            return CreateOutcome::AlreadyExists;
+        return Error{errno_text(error_number)};
+    }
+    sync_folder(folder);
+    return CreateOutcome::Created;
+}
+
+Result<std::string> read_file(fs::path const& path) {
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    std::string out;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        out.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t const n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int const error_number = errno;
+            ::close(fd);
+            return Error{errno_text(error_number)};
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+Result<std::string> read_text_file(fs::path const& path) {
+    auto bytes = TRY(read_file(path));
+    if (!text::is_valid_utf8(bytes))
+        return Error{errno_text(EILSEQ)};
+    return bytes;
+}
+
+Result<fs::path> canonical_path(fs::path const& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return Error{errno_text(errno)};
+    fs::path out{resolved};
+    std::free(resolved);
+    return out;
+}
+
+Result<void> create_folders(fs::path const& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error)
+        return Error{system_error_text(error)};
+    return {};
+}
+
+} // namespace vorrel::platform

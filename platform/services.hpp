@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorrel::platform {
+
+// The operating-system services the core needs, behind one small interface each so tests can give fakes.
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+    // The raw bytes of a variable, or nothing when it is not set.
+    virtual std::optional<std::string> get(std::string_view name) const = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t now_seconds() const = 0;
+    virtual std::int64_t now_milliseconds() const = 0;
+};
+
+struct LaunchSpec {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::optional<std::filesystem::path> working_folder;
+};
+
+class ProcessStarter {
+public:
+    virtual ~ProcessStarter() = default;
+    // Starts the program detached and does not wait for it. The error is the system's text.
+    virtual Result<void> start(LaunchSpec const& spec) = 0;
+};
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // Shows a multi-selection open dialog; an empty list when the user cancels.
+    virtual Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) = 0;
+};
+
+struct Services {
+    Environment const& environment;
+    Clock const& clock;
+    ProcessStarter& processes;
+    FilePicker& file_picker;
+};
+
+// The real services of this machine. The file picker of a program without a window system refuses.
+class SystemEnvironment final : public Environment {
+public:
+    std::optional<std::string> get(std::string_view name) const override;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::int64_t now_seconds() const override;
+    std::int64_t now_milliseconds() const override;
+};
+
+class SystemProcessStarter final : public ProcessStarter {
+public:
+    Result<void> start(LaunchSpec const& spec) override;
+};
+
+class NoFilePicker final : public FilePicker {
+public:
+    Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;
+};
+
+} // namespace vorrel::platform

@@ -1,0 +1,181 @@
+#include "platform/text.hpp"
+
+#include <clocale>
+#include <cstdint>
+#include <cwctype>
+#include <locale.h>
+
+namespace vorrel::text {
+
+namespace {
+
+constexpr char32_t invalid = 0xFFFFFFFF;
+
+// Decodes one code point at `at`, advancing it; answers `invalid` (and advances one byte) on a bad sequence.
+char32_t decode(std::string_view s, std::size_t& at) {
+    auto const lead = static_cast<unsigned char>(s[at]);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        ++at;
+        return invalid;
+    }
+    if (at + length > s.size()) {
+        ++at;
+        return invalid;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        auto const byte = static_cast<unsigned char>(s[at + i]);
+        if ((byte & 0xC0) != 0x80) {
+            ++at;
+            return invalid;
+        }
+        cp = (cp << 6) | (byte & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++at;
+        return invalid;
+    }
+    at += length;
+    return cp;
+}
+
+void encode(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The C library's Unicode tables give the simple lower-case mapping; the one character whose full mapping
+// differs (capital I with dot above) is handled by hand.
+locale_t unicode_locale() {
+    static locale_t const locale = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        return l;
+    }();
+    return locale;
+}
+
+bool is_white_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+bool is_ascii_alphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size())
+        if (decode(bytes, at) == invalid)
+            return false;
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        auto const start = at;
+        if (decode(bytes, at) == invalid)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(bytes.substr(start, at - start));
+    }
+    return out;
+}
+
+std::string to_lower(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        auto const start = at;
+        char32_t const cp = decode(utf8, at);
+        if (cp == invalid) {
+            out.append(utf8.substr(start, at - start));
+        } else if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp));
+        } else if (cp == 0x130) {
+            out += "i\xCC\x87";
+        } else {
+            auto const locale = unicode_locale();
+            char32_t const lower =
+                locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp;
+            encode(lower, out);
+        }
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view utf8) {
+    std::size_t begin = 0;
+    while (begin < utf8.size()) {
+        std::size_t next = begin;
+        char32_t const cp = decode(utf8, next);
+        if (cp == invalid || !is_white_space(cp))
+            break;
+        begin = next;
+    }
+    std::size_t end = utf8.size();
+    while (end > begin) {
+        // Step back to the start of the last code point.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80)
+            --start;
+        std::size_t next = start;
+        char32_t const cp = decode(utf8, next);
+        if (cp == invalid || next != end || !is_white_space(cp))
+            break;
+        end = start;
+    }
+    return utf8.substr(begin, end - begin);
+}
+
+std::string slug(std::string_view utf8) {
+    std::string const lower = to_lower(utf8);
+    std::string out;
+    bool pending_hyphen = false;
+    for (char const c : lower) {
+        if (is_ascii_alphanumeric(c)) {
+            if (pending_hyphen && !out.empty())
+                out.push_back('-');
+            pending_hyphen = false;
+            out.push_back(c);
+        } else {
+            // Each byte of a multi-byte character is a non-ASCII byte, so the whole character joins one run.
+            pending_hyphen = true;
+        }
+    }
+    return out;
+}
+
+} // namespace vorrel::text

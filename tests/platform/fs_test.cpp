@@ -1,0 +1,54 @@
+#include "platform/fs.hpp"
+#include "tests/support/fakes.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorrel::platform {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+TEST(AtomicWriter, ReplacesWholeAndLeavesNoTemporaryFiles) {
+    TempFolder folder;
+    auto const file = folder.path() / "doc.md";
+    ASSERT_TRUE(write_file_atomic(file, "first version, long text"));
+    ASSERT_TRUE(write_file_atomic(file, "second"));
+    EXPECT_EQ(testing::read_all(file), "second");
+    int entries = 0;
+    for ([[maybe_unused]] auto const& entry : fs::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicWriter, FailsWithTheSystemTextAndKeepsTheOldFile) {
+    TempFolder folder;
+    auto const missing = write_file_atomic(folder.path() / "no-such-folder" / "doc.md", "x");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+
+    fs::create_directory(folder.path() / "a-folder");
+    auto const onto_folder = write_file_atomic(folder.path() / "a-folder", "x");
+    ASSERT_FALSE(onto_folder);
+    EXPECT_EQ(onto_folder.error(), "Is a directory");
+}
+
+TEST(ExclusiveCreate, NeverReplacesAnExistingFile) {
+    TempFolder folder;
+    auto const file = folder.path() / "s.md";
+    EXPECT_EQ(*create_file_exclusive(file, "one"), CreateOutcome::Created);
+    EXPECT_EQ(*create_file_exclusive(file, "two"), CreateOutcome::AlreadyExists);
+    EXPECT_EQ(testing::read_all(file), "one");
+}
+
+TEST(ReadTextFile, RefusesBytesThatAreNotUtf8) {
+    TempFolder folder;
+    testing::write_all(folder.path() / "bad.md", "ok\xFF");
+    auto const text = read_text_file(folder.path() / "bad.md");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), "Invalid or incomplete multibyte or wide character");
+    auto const folder_read = read_text_file(folder.path());
+    ASSERT_FALSE(folder_read);
+    EXPECT_EQ(folder_read.error(), "Is a directory");
+}
+
+} // namespace vorrel::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/services.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vorrel::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(TempFolder const&) = delete;
+    TempFolder& operator=(TempFolder const&) = delete;
+
+    std::filesystem::path const& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class FakeEnvironment final : public platform::Environment {
+public:
+    std::map<std::string, std::string> values;
+    std::optional<std::string> get(std::string_view name) const override;
+};
+
+class FakeClock final : public platform::Clock {
+public:
+    std::int64_t seconds = 1700000000;
+    std::int64_t now_seconds() const override { return seconds; }
+    std::int64_t now_milliseconds() const override { return seconds * 1000; }
+};
+
+class RecordingProcessStarter final : public platform::ProcessStarter {
+public:
+    std::vector<platform::LaunchSpec> started;
+    std::optional<std::string> fail_with;
+    Result<void> start(platform::LaunchSpec const& spec) override;
+};
+
+class FakeFilePicker final : public platform::FilePicker {
+public:
+    std::vector<std::filesystem::path> answer;
+    std::vector<std::string> titles;
+    Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;
+};
+
+// A home folder with fake services around it; the workspace root is home/Projects/Vorrels.
+struct Sandbox {
+    TempFolder home;
+    FakeEnvironment environment;
+    FakeClock clock;
+    RecordingProcessStarter processes;
+    FakeFilePicker file_picker;
+    platform::Services services{environment, clock, processes, file_picker};
+
+    Sandbox() { environment.values["HOME"] = home.path().string(); }
+    std::filesystem::path root() const { return home.path() / "Projects" / "Vorrels"; }
+};
+
+std::string read_all(std::filesystem::path const& path);
+void write_all(std::filesystem::path const& path, std::string const& bytes);
+
+} // namespace vorrel::testing

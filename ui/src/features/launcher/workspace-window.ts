@@ -1,0 +1,17 @@
+import { createWindow, type WindowOptions } from '../../lib/bridge';
+import type { Vorrel } from '../../lib/types';
+
+export function workspaceWindowOptions(vorrel: Vorrel, nowMilliseconds: number): WindowOptions {
+  return {
+    label: `vorrel-${vorrel.slug}-${nowMilliseconds}`,
+    title: `${vorrel.name} — Vorrel Workspace`,
+    url: `/#vorrel?name=${encodeURIComponent(vorrel.name)}&path=${encodeURIComponent(vorrel.path)}`,
+    width: 1200,
+    height: 800,
+  };
+}
+
+// Not awaited by callers, and a failure is not reported: the window simply does not appear.
+export function openWorkspaceWindow(vorrel: Vorrel): void {
+  createWindow(workspaceWindowOptions(vorrel, Date.now())).catch(() => undefined);
+}

@@ -1,0 +1,61 @@
+// The only module that talks to the host. Every other module calls `invoke` or the shell helpers below.
+
+interface HostBridge {
+  call(name: string, argumentsJson: string, answer: (envelope: string) => void): void;
+}
+
+type Envelope = { ok: true; value: unknown } | { ok: false; error: string };
+
+declare global {
+  interface Window {
+    __vorrelBridge?: Promise<HostBridge>;
+  }
+}
+
+function host(): Promise<HostBridge> {
+  const bridge = window.__vorrelBridge;
+  if (!bridge) return Promise.reject('The host bridge is not available.');
+  return bridge;
+}
+
+// Resolves with the command's answer, or rejects with the host's error text exactly as sent.
+export function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  return host().then(
+    (bridge) =>
+      new Promise<T>((resolve, reject) => {
+        bridge.call(name, JSON.stringify(args), (text) => {
+          let envelope: Envelope;
+          try {
+            envelope = JSON.parse(text) as Envelope;
+          } catch {
+            reject(String(text));
+            return;
+          }
+          if (envelope.ok) resolve(envelope.value as T);
+          else reject(envelope.error);
+        });
+      }),
+  );
+}
+
+export interface WindowOptions {
+  label: string;
+  title: string;
+  url: string;
+  width: number;
+  height: number;
+}
+
+// Asks the shell for a new window showing this page at `url` (an address below the app's origin).
+export function createWindow(options: WindowOptions): Promise<void> {
+  return invoke<null>('shell:create_window', { ...options }).then(() => undefined);
+}
+
+// The address under which the host serves a local file inside the workspace root.
+export function assetUrl(filePath: string): string {
+  const encoded = filePath
+    .split('/')
+    .map((part) => encodeURIComponent(part))
+    .join('/');
+  return `asset://localhost${encoded.startsWith('/') ? '' : '/'}${encoded}`;
+}

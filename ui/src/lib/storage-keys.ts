@@ -1,0 +1,29 @@
+// Every local-storage key of the page is built here.
+const prefix = 'project-vorrel:';
+
+export const storageKeys = {
+  appZoom: `${prefix}app-zoom`,
+  removedVorrelPaths: `${prefix}removed-vorrel-paths`,
+  quickCaptures: (vorrelPath: string) => `${prefix}quick-captures:${vorrelPath}`,
+  actionSessionDraft: (vorrelPath: string, actionKey: string) =>
+    `${prefix}action-session-draft:${vorrelPath}:${actionKey}`,
+  savedSessionPath: (draftKey: string) => `${draftKey}:saved-session-path`,
+  mediaMetadata: (mediaPath: string) => `${prefix}media-metadata:${mediaPath}`,
+};
+
+// Storage can be unavailable or full; preferences then simply do not persist.
+export function readStored(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeStored(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    /* not persisted */
+  }
+}

@@ -1,0 +1,6 @@
+export interface Vorrel {
+  name: string;
+  slug: string;
+  kind: string;
+  path: string;
+}

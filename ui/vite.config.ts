@@ -1,0 +1,18 @@
+import { defineConfig } from 'vitest/config';
+
+// The desktop shell's web engine is Chromium 102: build for it, not for a newer baseline.
+export default defineConfig({
+  base: '/',
+  esbuild: { jsx: 'automatic' },
+  build: {
+    target: 'chrome102',
+    outDir: 'dist',
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+  },
+  test: {
+    environment: 'jsdom',
+    globals: true,
+    setupFiles: ['./src/test-setup.ts'],
+  },
+});
