@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/result.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vorrel::storage {
+
+// The display name and caption kept beside a media file, in "<file name>.vorrel-media.json".
+struct MediaMetadata {
+    std::string display_name;
+    std::string caption;
+
+    bool operator==(MediaMetadata const&) const = default;
+};
+
+// Where the metadata of `media_file` lives. A path without a usable file name (none, "." or "..", or not
+// valid UTF-8) falls back to the name "media".
+std::filesystem::path media_metadata_path(std::filesystem::path const& media_file);
+
+// Replaces the metadata file whole; the media file itself need not exist. The error is the system's text.
+Result<void> write_media_metadata(std::filesystem::path const& media_file, MediaMetadata const& metadata);
+
+// The stored metadata, or nothing when the file is missing, unreadable, not JSON or lacks either member.
+std::optional<MediaMetadata> read_media_metadata(std::filesystem::path const& media_file);
+
+} // namespace vorrel::storage
