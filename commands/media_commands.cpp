@@ -1,7 +1,30 @@
 #include "commands/command_table.hpp"
+#include "commands/media_json.hpp"
+#include "storage/media_store.hpp"
 
 namespace vorrel::commands {
 
-void add_media_commands(CommandTable&) {}
+void add_media_commands(CommandTable& table) {
+    table.add("select_and_copy_media", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        auto const category = TRY(args.text("category"));
+        Json out = Json::array();
+        for (auto const& media : TRY(storage::select_and_copy_media(services, path, category)))
+            out.push_back(to_json(media));
+        return out;
+    });
+    table.add("list_media", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        Json out = Json::array();
+        for (auto const& entry : TRY(storage::list_media(path)))
+            out.push_back(to_json(entry));
+        return out;
+    });
+    table.add("delete_media_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        TRY(storage::delete_media_file(path));
+        return Json(nullptr);
+    });
+}
 
 } // namespace vorrel::commands

@@ -124,6 +124,74 @@ Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_
     return CreateOutcome::Created;
 }
 
+Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const& target) {
+    int const in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Error{errno_text(errno)};
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+        int const error_number = errno;
+        ::close(in);
+        return Error{errno_text(error_number)};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(in);
+        return Error{errno_text(EISDIR)};
+    }
+
+    // As for a new document: the copy is completed under a temporary name and then linked under its own,
+    // so it is never seen half-copied and never replaces what is already there.
+    fs::path const temporary = target.parent_path() / temporary_name(target);
+    int const out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int const error_number = errno;
+        ::close(in);
+        return Error{errno_text(error_number)};
+    }
+    auto fail = [&](int error_number) -> Result<CreateOutcome> {
+        ::close(in);
+        ::close(out);
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    };
+    char buffer[65536];
+    while (true) {
+        ssize_t const n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (n == 0)
+            break;
+        if (auto written = write_all(out, std::string_view(buffer, static_cast<std::size_t>(n))); !written) {
+            ::close(in);
+            ::close(out);
+            ::unlink(temporary.c_str());
+            return Error{written.error()};
+        }
+    }
+    timespec const times[2] = {info.st_atim, info.st_mtim};
+    if (::futimens(out, times) != 0 || ::fsync(out) != 0)
+        return fail(errno);
+    ::close(in);
+    if (::close(out) != 0) {
+        int const error_number = errno;
+        ::unlink(temporary.c_str());
+        return Error{errno_text(error_number)};
+    }
+    int const linked = ::link(temporary.c_str(), target.c_str());
+    int const error_number = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        if (error_number == EEXIST)
+            return CreateOutcome::AlreadyExists;
+        return Error{errno_text(error_number)};
+    }
+    sync_folder(target.parent_path());
+    return CreateOutcome::Created;
+}
+
 Result<std::string> read_file(fs::path const& path) {
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -1,0 +1,247 @@
+#include "storage/media_store.hpp"
+
+#include "platform/fs.hpp"
+#include "platform/text.hpp"
+#include "storage/media_metadata.hpp"
+#include "storage/workspace.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorrel::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view metadata_suffix = ".vorrel-media.json";
+
+// The extension starts after the last dot; a name whose only dot leads it (".bashrc") has none.
+std::size_t extension_dot(std::string const& name) {
+    auto const dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string::npos : dot;
+}
+
+bool has_usable_name(std::string const& name) { return !name.empty() && name != "." && name != ".."; }
+
+bool exists_as_entry(fs::path const& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::uint64_t modification_seconds(struct stat const& info) {
+    return info.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(info.st_mtim.tv_sec);
+}
+
+// "photo.jpg" → "photo-2.jpg", "README" → "README-2": the counter goes before the extension so the
+// media type stays what it was.
+std::string numbered_name(std::string const& name, int counter) {
+    if (counter == 1)
+        return name;
+    auto const dot = extension_dot(name);
+    std::string const suffix = "-" + std::to_string(counter);
+    if (dot == std::string::npos)
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Copies under the first name of the batch folder that neither a file nor a metadata file holds yet, so
+// a second attach within the same second never replaces the first one's copy or its caption.
+Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& batch, std::string const& name) {
+    for (int counter = 1;; ++counter) {
+        fs::path const destination = batch / numbered_name(name, counter);
+        if (exists_as_entry(destination) || exists_as_entry(media_metadata_path(destination)))
+            continue;
+        if (TRY(platform::copy_file_exclusive(source, destination)) == platform::CreateOutcome::Created)
+            return destination;
+    }
+}
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(Identity const&) const = default;
+};
+
+struct Walk {
+    std::vector<MediaEntry>& out;
+    // The folders from the media folder down to the one being listed: a link back into one of them
+    // would make the walk go round for ever.
+    std::vector<Identity> open_folders;
+};
+
+Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::string> const& category) {
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return Error{platform::system_error_text(error)};
+    for (auto it = entries; it != fs::directory_iterator{}; it.increment(error)) {
+        if (error)
+            return Error{platform::system_error_text(error)};
+        fs::path const path = it->path();
+        std::string const raw_name = path.filename().native();
+        std::string const entry_category = category ? *category : text::to_valid_utf8(raw_name);
+
+        struct stat info {};
+        bool const followed = ::stat(path.c_str(), &info) == 0;
+        if (followed && S_ISDIR(info.st_mode)) {
+            Identity const identity{info.st_dev, info.st_ino};
+            if (std::find(walk.open_folders.begin(), walk.open_folders.end(), identity) != walk.open_folders.end())
+                continue;
+            walk.open_folders.push_back(identity);
+            auto walked = walk_folder(walk, path, entry_category);
+            walk.open_folders.pop_back();
+            TRY(walked);
+            continue;
+        }
+
+        std::string const name = text::is_valid_utf8(raw_name) ? raw_name : "media";
+        if (name.ends_with(metadata_suffix))
+            continue;
+        // A link whose target is gone is still an entry of the folder; it is listed with its own time
+        // rather than failing the whole library.
+        if (!followed && ::lstat(path.c_str(), &info) != 0)
+            return Error{platform::errno_text(errno)};
+
+        auto const metadata = read_media_metadata(path);
+        walk.out.push_back(MediaEntry{
+            .file_name = name,
+            .path = path_text(path),
+            .category = entry_category,
+            .media_type = media_type(path),
+            .timestamp = modification_seconds(info),
+            .display_name = metadata ? metadata->display_name : media_display_name(path),
+            .caption = metadata ? metadata->caption : std::string{},
+        });
+    }
+    if (error)
+        return Error{platform::system_error_text(error)};
+    return {};
+}
+
+} // namespace
+
+std::string media_type(fs::path const& file) {
+    std::string const name = file.filename().native();
+    auto const dot = extension_dot(name);
+    if (dot == std::string::npos)
+        return "file";
+    std::string_view const extension = std::string_view(name).substr(dot + 1);
+    if (!text::is_valid_utf8(extension))
+        return "file";
+    std::string const lower = text::to_lower(extension);
+    auto const is_one_of = [&](std::initializer_list<std::string_view> list) {
+        return std::find(list.begin(), list.end(), lower) != list.end();
+    };
+    if (is_one_of({"png", "jpg", "jpeg", "gif", "webp", "bmp"}))
+        return "image";
+    if (is_one_of({"mp4", "mov", "webm", "avi", "mkv"}))
+        return "video";
+    if (is_one_of({"stl", "step", "stp", "obj", "3mf", "f3d", "fcstd"}))
+        return "cad";
+    if (lower == "pdf")
+        return "pdf";
+    return "file";
+}
+
+std::string media_display_name(fs::path const& file) {
+    std::string const name = file.filename().native();
+    if (!has_usable_name(name) || !text::is_valid_utf8(name))
+        return "Untitled media";
+    return name.substr(0, extension_dot(name));
+}
+
+std::string media_category_slug(std::string_view category) {
+    if (text::trim(category).empty())
+        return "other";
+    return text::slug(category);
+}
+
+Result<std::uint64_t> epoch_seconds(platform::Clock const& clock) {
+    auto const seconds = clock.now_seconds();
+    if (seconds < 0)
+        return Error{"The system clock is set before 1970."};
+    return static_cast<std::uint64_t>(seconds);
+}
+
+Result<std::vector<CopiedMedia>> select_and_copy_media(platform::Services& services, std::string_view vorrel_path,
+                                                      std::string_view category) {
+    auto const picked = TRY(services.file_picker.pick_files(std::string(media_dialog_title)));
+    if (picked.empty())
+        return std::vector<CopiedMedia>{};
+    auto const seconds = TRY(epoch_seconds(services.clock));
+    // An empty path would put the media folder wherever the program happens to run.
+    if (vorrel_path.empty())
+        return Error{platform::errno_text(ENOENT)};
+
+    std::string const slug = media_category_slug(category);
+    fs::path const batch = fs::path(vorrel_path) / "media" / slug / std::to_string(seconds);
+    TRY(platform::create_folders(batch));
+
+    std::vector<CopiedMedia> copied;
+    for (auto const& source : picked) {
+        // A name that is not valid text would share the fallback metadata file "media.vorrel-media.json"
+        // with every other such file; the copy takes the name with the bad bytes replaced instead.
+        std::string const name = text::to_valid_utf8(source.filename().native());
+        if (!has_usable_name(name))
+            continue;
+        fs::path const destination = TRY(copy_without_replacing(source, batch, name));
+        std::string const display_name = media_display_name(destination);
+        TRY(write_media_metadata(destination, MediaMetadata{.display_name = display_name, .caption = ""}));
+        copied.push_back(CopiedMedia{
+            .file_name = text::to_valid_utf8(destination.filename().native()),
+            .path = path_text(destination),
+            .category = slug,
+            .media_type = media_type(destination),
+            .display_name = display_name,
+            .caption = "",
+        });
+    }
+    return copied;
+}
+
+Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
+    std::vector<MediaEntry> out;
+    struct stat info {};
+    if (::stat(media_folder.c_str(), &info) != 0)
+        return out;
+    Walk walk{.out = out, .open_folders = {Identity{info.st_dev, info.st_ino}}};
+    TRY(walk_folder(walk, media_folder, std::nullopt));
+    return out;
+}
+
+void sort_newest_first(std::vector<MediaEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](MediaEntry const& a, MediaEntry const& b) { return a.timestamp > b.timestamp; });
+}
+
+Result<std::vector<MediaEntry>> list_media(std::string_view vorrel_path) {
+    if (vorrel_path.empty())
+        return std::vector<MediaEntry>{};
+    auto entries = TRY(media_walk(fs::path(vorrel_path) / "media"));
+    sort_newest_first(entries);
+    return entries;
+}
+
+Result<void> delete_media_file(std::string_view path) {
+    // An empty path names nothing; taken as it stands it would point into the program's working folder.
+    if (path.empty())
+        return {};
+    fs::path const file{path};
+    // unlink, unlike a general remove, never takes an (empty) folder that happens to bear the name.
+    if (exists_as_entry(file) && ::unlink(file.c_str()) != 0)
+        return Error{platform::errno_text(errno)};
+    // Without a usable name of its own the file has no metadata file of its own either: the fallback
+    // "media.vorrel-media.json" belongs to a file named "media" and stays.
+    std::string const name = file.filename().native();
+    if (!has_usable_name(name) || !text::is_valid_utf8(name))
+        return {};
+    fs::path const metadata = media_metadata_path(file);
+    if (exists_as_entry(metadata) && ::unlink(metadata.c_str()) != 0)
+        return Error{platform::errno_text(errno)};
+    return {};
+}
+
+} // namespace vorrel::storage
