@@ -1,1 +1,127 @@
 #include "tools/launch.hpp"
+
+#include "platform/fs.hpp"
+#include "storage/workspace.hpp"
+
+#include <sys/stat.h>
+
+namespace vorrel::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool can_examine(fs::path const& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+Launcher host_launcher(platform::Services& services) {
+    platform::Environment const& environment = services.environment;
+    return Launcher{
+        .processes = services.processes,
+        .environment = environment,
+        .plans = host_plans(),
+        .find_on_path = [&environment](std::string const& name) {
+            return find_executable_on_path(environment.get("PATH"), name);
+        },
+    };
+}
+
+Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path) {
+    std::string const shown = storage::path_text(path);
+    if (!can_examine(path))
+        return Error{"Target path does not exist: " + shown};
+    if (auto started = launcher.processes.start(launcher.plans.file_manager(path)); !started)
+        return Error{"Explorer failed to open " + shown + ": " + started.error()};
+    return {};
+}
+
+Result<void> open_folder(Launcher const& launcher, std::string_view path) {
+    return open_in_file_manager(launcher, TRY(storage::resolve_vorrel_path(path)));
+}
+
+Result<void> open_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder) {
+    return open_in_file_manager(launcher, TRY(storage::resolve_subfolder(path, folder)));
+}
+
+Result<void> open_vscode(Launcher const& launcher, std::string_view path) {
+    fs::path const root = TRY(storage::resolve_vorrel_path(path));
+    fs::path const readme = root / "README.md";
+    std::optional<fs::path> file;
+    if (can_examine(readme))
+        file = readme;
+    if (auto started = launcher.processes.start(launcher.plans.vscode(root, file)); !started)
+        return Error{"VS Code failed to open vorrel root: " + started.error()};
+    return {};
+}
+
+Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder) {
+    fs::path const dir = TRY(storage::resolve_subfolder(path, folder));
+    std::optional<fs::path> file;
+    if (auto const name = starting_file_name(folder)) {
+        file = dir / *name;
+        // Created only when nothing is there yet, in one step, so a file the user has written is never
+        // replaced, not even by two windows opening the folder at once.
+        TRY(platform::create_file_exclusive(*file, starting_file_text(*name)));
+    }
+    if (auto started = launcher.processes.start(launcher.plans.vscode(dir, file)); !started)
+        return Error{"VS Code failed to open " + storage::path_text(dir) + ": " + started.error()};
+    return {};
+}
+
+Result<void> open_terminal(Launcher const& launcher, std::string_view path) {
+    fs::path const root = TRY(storage::resolve_vorrel_path(path));
+    std::string last_failure;
+    for (auto const& plan : launcher.plans.terminal(root)) {
+        auto started = launcher.processes.start(plan);
+        if (started)
+            return {};
+        last_failure = started.error();
+    }
+    return Error{"Terminal failed to open at vorrel root: " + last_failure};
+}
+
+Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
+    fs::path const cad = TRY(storage::resolve_subfolder(path, "cad"));
+    auto const executable = find_freecad(launcher.plans.freecad_places(launcher.environment), launcher.find_on_path);
+    if (!executable) {
+        TRY(open_in_file_manager(launcher, cad));
+        return Error{std::string(launcher.plans.freecad_not_found)};
+    }
+    if (auto started = launcher.processes.start(launcher.plans.freecad(*executable, cad)); !started)
+        return Error{"FreeCAD failed to launch: " + started.error()};
+    return open_in_file_manager(launcher, cad);
+}
+
+Result<void> open_file(Launcher const& launcher, std::string const& target) {
+    return launcher.processes.start(launcher.plans.default_application(target));
+}
+
+std::optional<std::string_view> starting_file_name(std::string_view folder_argument) {
+    if (folder_argument == "cad")
+        return "CAD_NOTES.md";
+    if (folder_argument == "code")
+        return "CODE_NOTES.md";
+    if (folder_argument == "media")
+        return "MEDIA_NOTES.md";
+    if (folder_argument == "context")
+        return "CONTEXT_NOTES.md";
+    if (folder_argument == "exports")
+        return "EXPORT_NOTES.md";
+    return std::nullopt;
+}
+
+std::string starting_file_text(std::string_view file_name) {
+    std::string title{file_name.substr(0, file_name.size() - std::string_view(".md").size())};
+    for (char& c : title)
+        if (c == '_')
+            c = ' ';
+    return "# " + title +
+           "\n\nThis file exists so the vorrel subfolder opens with a clear starting point.\n\n## Purpose\n\n"
+           "Describe what belongs in this folder.\n\n";
+}
+
+} // namespace vorrel::tools

@@ -1,0 +1,7 @@
+#include "tools/launch_plans.hpp"
+
+namespace vorrel::tools {
+
+LaunchPlans const& host_plans() { return linux_plans(); }
+
+} // namespace vorrel::tools

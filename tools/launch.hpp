@@ -1,0 +1,43 @@
+#pragma once
+
+// Opening a vorrel, its subfolders, files and web addresses in programs outside the system. What is
+// started comes from a platform's plans; the programs are started and never waited for.
+
+#include "platform/result.hpp"
+#include "platform/services.hpp"
+#include "tools/freecad_lookup.hpp"
+#include "tools/launch_plans.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorrel::tools {
+
+struct Launcher {
+    platform::ProcessStarter& processes;
+    platform::Environment const& environment;
+    LaunchPlans const& plans;
+    PathLookup find_on_path;
+};
+
+// This platform's plans, with PATH read from the services' environment.
+Launcher host_launcher(platform::Services& services);
+
+Result<void> open_folder(Launcher const& launcher, std::string_view path);
+Result<void> open_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder);
+Result<void> open_vscode(Launcher const& launcher, std::string_view path);
+Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder);
+Result<void> open_terminal(Launcher const& launcher, std::string_view path);
+Result<void> open_freecad(Launcher const& launcher, std::string_view path);
+// The target goes to the default application exactly as received: a file path or a web address.
+Result<void> open_file(Launcher const& launcher, std::string const& target);
+
+// Starts the file manager on a path that exists.
+Result<void> open_in_file_manager(Launcher const& launcher, std::filesystem::path const& path);
+
+// The starting file a subfolder gets when VS Code opens it, matched on the folder name as the page sent it.
+std::optional<std::string_view> starting_file_name(std::string_view folder_argument);
+std::string starting_file_text(std::string_view file_name);
+
+} // namespace vorrel::tools
