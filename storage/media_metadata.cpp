@@ -52,7 +52,8 @@ std::optional<MediaMetadata> read_media_metadata(fs::path const& media_file) {
     if (display_name == json.end() || !display_name->is_string() || caption == json.end() ||
         !caption->is_string())
         return std::nullopt;
-    return MediaMetadata{.display_name = display_name->get<std::string>(), .caption = caption->get<std::string>()};
+    return MediaMetadata{.display_name = display_name->get<std::string>(),
+                         .caption = caption->get<std::string>()};
 }
 
 } // namespace vorrel::storage

@@ -30,7 +30,8 @@ TEST(MediaMetadata, PathSitsBesideTheFileOrFallsBackToMedia) {
 TEST(MediaMetadata, WritesPrettyJsonByteForByteAndReadsItBack) {
     TempFolder folder;
     fs::path const media = folder.path() / "photo.png";
-    MediaMetadata const metadata{.display_name = "  Bracket \"v2\" ✓ ", .caption = "line one\nline\ttwo \\ end"};
+    MediaMetadata const metadata{.display_name = "  Bracket \"v2\" ✓ ",
+                                 .caption = "line one\nline\ttwo \\ end"};
     auto const written = write_media_metadata(media, metadata);
     ASSERT_TRUE(written) << written.error();
     EXPECT_FALSE(fs::exists(media)) << "the media file itself is not created";

@@ -1,0 +1,175 @@
+#include "storage/session_store.hpp"
+
+#include "platform/fs.hpp"
+#include "platform/text.hpp"
+#include "storage/direction.hpp"
+#include "storage/media_metadata.hpp"
+#include "storage/workspace.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorrel::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How many names "<seconds>-<slug>-N.md" are tried before giving up; far beyond what one second can bring.
+constexpr int max_name_attempts = 10000;
+
+bool can_examine(fs::path const& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The text after the last dot of a file name; a name whose only dot leads it has no extension.
+bool has_md_extension(std::string_view name) {
+    auto const dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "md";
+}
+
+Result<void> require_absolute_file_path(fs::path const& path) {
+    if (!path.is_absolute())
+        return Error{"Session path must be an absolute path."};
+    return {};
+}
+
+// The display name an attachment is stored under when the user left it blank: the file's name without its
+// extension.
+std::string default_display_name(fs::path path) {
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    std::string const name = path.filename().native();
+    std::string const stem = path.stem().native();
+    if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(stem))
+        return "Untitled media";
+    return stem;
+}
+
+std::string listed_title(std::string_view document) {
+    std::string_view line = document.empty() ? std::string_view("# Session: Untitled Session") : document;
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    std::string title(line);
+    constexpr std::string_view marker = "# Session:";
+    for (auto at = title.find(marker); at != std::string::npos; at = title.find(marker, at))
+        title.erase(at, marker.size());
+    return std::string(text::trim(title));
+}
+
+} // namespace
+
+std::uint64_t session_timestamp(std::string_view file_name) {
+    std::string_view digits = file_name.substr(0, file_name.find('-'));
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    std::uint64_t value = 0;
+    auto const [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size())
+        return 0;
+    return value;
+}
+
+Result<std::string> create_session(platform::Clock const& clock, fs::path const& vorrel,
+                                   NewSession const& session) {
+    // Every path is checked before anything is written, so a bad attachment leaves the disk as it was.
+    TRY(require_absolute_vorrel_path(vorrel));
+    for (auto const& media : session.media)
+        if (!fs::path(media.path).is_absolute())
+            return Error{"Media path must be an absolute path."};
+
+    fs::path const sessions = vorrel / "sessions";
+    TRY(platform::create_folders(sessions));
+
+    std::int64_t const seconds = clock.now_seconds();
+    if (seconds < 0)
+        return Error{"The system clock is set before 1970."};
+    auto const rendered =
+        render_session(session.title, seconds, session.session_type, session.fields, session.media);
+
+    for (auto const& media : session.media) {
+        std::string display_name(text::trim(media.display_name));
+        if (display_name.empty())
+            display_name = default_display_name(media.path);
+        TRY(write_media_metadata(media.path, {.display_name = display_name, .caption = media.caption}));
+    }
+
+    // Two sessions of one second with titles of one slug must both survive: the later one takes a counter.
+    for (int counter = 1; counter <= max_name_attempts; ++counter) {
+        fs::path const document = sessions / session_file_name(seconds, rendered.slug, counter);
+        if (TRY(platform::create_file_exclusive(document, rendered.text)) == platform::CreateOutcome::Created)
+            return path_text(document);
+    }
+    return Error{platform::errno_text(EEXIST)};
+}
+
+Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
+    if (!vorrel.is_absolute())
+        return std::vector<SessionListEntry>{};
+    fs::path const sessions = vorrel / "sessions";
+    if (!can_examine(sessions))
+        return std::vector<SessionListEntry>{};
+
+    std::vector<SessionListEntry> entries;
+    std::error_code error;
+    fs::directory_iterator listing(sessions, error);
+    if (error)
+        return Error{platform::system_error_text(error)};
+    for (auto it = listing; it != fs::directory_iterator{}; it.increment(error)) {
+        if (error)
+            return Error{platform::system_error_text(error)};
+        std::string const name = it->path().filename().native();
+        if (!has_md_extension(name))
+            continue;
+        SessionListEntry entry;
+        entry.file_name = text::is_valid_utf8(name) ? name : "session.md";
+        entry.timestamp = session_timestamp(entry.file_name);
+        // An unreadable document still lists; only its title and type fall back.
+        auto const document = platform::read_text_file(it->path());
+        std::string const text = document ? *document : std::string();
+        entry.title = listed_title(text);
+        entry.session_type = read_section(text, "Session Type");
+        if (entry.session_type.empty())
+            entry.session_type = "Other";
+        entry.path = path_text(it->path());
+        entries.push_back(std::move(entry));
+    }
+    if (error)
+        return Error{platform::system_error_text(error)};
+
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](auto const& a, auto const& b) { return a.timestamp > b.timestamp; });
+    return entries;
+}
+
+Result<std::string> read_session_file(fs::path const& path) {
+    TRY(require_absolute_file_path(path));
+    return platform::read_text_file(path);
+}
+
+Result<void> save_session_file(fs::path const& path, std::string_view content) {
+    TRY(require_absolute_file_path(path));
+    return platform::write_file_atomic(path, content);
+}
+
+Result<void> delete_session_file(fs::path const& path) {
+    TRY(require_absolute_file_path(path));
+    if (!can_examine(path))
+        return {};
+    if (!has_md_extension(path.filename().native()))
+        return Error{"Refusing to delete non-session file."};
+    // unlink, unlike a generic remove, leaves a folder named "*.md" alone and reports why.
+    if (::unlink(path.c_str()) != 0)
+        return Error{platform::errno_text(errno)};
+    return {};
+}
+
+} // namespace vorrel::storage

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/result.hpp"
+#include "platform/services.hpp"
+#include "storage/session_format.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorrel::storage {
+
+struct SessionListEntry {
+    std::string title;
+    std::string file_name;
+    std::string path;
+    std::uint64_t timestamp = 0;
+    std::string session_type;
+
+    bool operator==(SessionListEntry const&) const = default;
+};
+
+struct NewSession {
+    std::string title{};
+    std::string session_type{};
+    std::vector<SessionFieldInput> fields{};
+    std::vector<MediaAttachment> media{};
+};
+
+// Writes each attachment's metadata, then the new document under sessions/, never over an existing one.
+// Answers the document's full path.
+Result<std::string> create_session(platform::Clock const& clock, std::filesystem::path const& vorrel,
+                                   NewSession const& session);
+
+// Every "*.md" entry of sessions/, newest first; equal times keep the folder's order. A missing sessions
+// folder gives an empty list.
+Result<std::vector<SessionListEntry>> list_sessions(std::filesystem::path const& vorrel);
+
+Result<std::string> read_session_file(std::filesystem::path const& path);
+Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
+// Refuses anything whose extension is not exactly "md"; a path with nothing there is a success.
+Result<void> delete_session_file(std::filesystem::path const& path);
+
+// The seconds in front of the first "-" of a session file name; 0 when they do not read as such.
+std::uint64_t session_timestamp(std::string_view file_name);
+
+} // namespace vorrel::storage

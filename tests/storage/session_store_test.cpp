@@ -1,0 +1,259 @@
+#include "storage/media_metadata.hpp"
+#include "storage/session_store.hpp"
+#include "tests/support/fakes.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorrel::storage {
+
+namespace fs = std::filesystem;
+using testing::FakeClock;
+using testing::read_all;
+using testing::TempFolder;
+using testing::write_all;
+
+namespace {
+
+std::vector<std::string> file_names(std::vector<SessionListEntry> const& entries) {
+    std::vector<std::string> out;
+    for (auto const& entry : entries)
+        out.push_back(entry.file_name);
+    return out;
+}
+
+} // namespace
+
+TEST(CreateSession, WritesMetadataThenTheDocumentAndAnswersItsPath) {
+    TempFolder vorrel;
+    FakeClock clock;
+    clock.seconds = 1700000000;
+    fs::path const media = vorrel.path() / "media" / "other" / "1700000000";
+    fs::create_directories(media);
+    NewSession const session{
+        .title = "  Bracket fit  ",
+        .session_type = "Build / Assembly",
+        .fields = {{"Rough Notes", " tight "}, {"", "dropped"}, {"Build Goal", ""}},
+        .media = {{"fit.jpg", (media / "fit.jpg").string(), "other", "image", "  Left side ", " snug "},
+                  {"archive.tar.gz", (media / "archive.tar.gz").string(), "other", "file", " ", ""}},
+    };
+    auto const created = create_session(clock, vorrel.path(), session);
+    ASSERT_TRUE(created) << created.error();
+    fs::path const document = vorrel.path() / "sessions" / "1700000000-bracket-fit.md";
+    EXPECT_EQ(*created, document.string());
+    EXPECT_EQ(read_all(document),
+              "# Session: Bracket fit\n\n## Timestamp\n1700000000\n\n## Session Type\nBuild / Assembly\n\n"
+              "## Rough Notes\ntight\n\n## Build Goal\n\n\n## Evidence / Media\n"
+              "- [other]   Left side  (fit.jpg)\n  - Caption: snug\n  - Path: " +
+                  (media / "fit.jpg").string() + "\n- [other] archive.tar.gz (archive.tar.gz)\n  - Path: " +
+                  (media / "archive.tar.gz").string() + "\n");
+    // The metadata takes the trimmed display name (or the name without extension) and the caption as typed.
+    EXPECT_EQ(read_media_metadata(media / "fit.jpg"), (MediaMetadata{"Left side", " snug "}));
+    EXPECT_EQ(read_media_metadata(media / "archive.tar.gz"), (MediaMetadata{"archive.tar", ""}));
+}
+
+TEST(CreateSession, SameSecondAndSlugNeverReplacesADocument) {
+    TempFolder vorrel;
+    FakeClock clock;
+    clock.seconds = 100;
+    std::vector<std::string> paths;
+    for (std::string title : {"Fit", "fit!", "  FIT  "}) {
+        auto const created =
+            create_session(clock, vorrel.path(), {.title = title, .fields = {{"Goal", title}}});
+        ASSERT_TRUE(created) << created.error();
+        paths.push_back(*created);
+    }
+    fs::path const sessions = vorrel.path() / "sessions";
+    EXPECT_EQ(paths, (std::vector<std::string>{(sessions / "100-fit.md").string(),
+                                               (sessions / "100-fit-2.md").string(),
+                                               (sessions / "100-fit-3.md").string()}));
+    EXPECT_NE(read_all(sessions / "100-fit.md").find("## Goal\nFit\n"), std::string::npos);
+    EXPECT_NE(read_all(sessions / "100-fit-2.md").find("## Goal\nfit!\n"), std::string::npos);
+
+    auto const listed = list_sessions(vorrel.path());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 3u);
+    for (auto const& entry : *listed)
+        EXPECT_EQ(entry.timestamp, 100u) << entry.file_name;
+}
+
+TEST(CreateSession, FailuresWriteNoDocument) {
+    FakeClock clock;
+    {
+        TempFolder vorrel;
+        clock.seconds = -1;
+        auto const created = create_session(clock, vorrel.path(), {.title = "x"});
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error(), "The system clock is set before 1970.");
+        EXPECT_TRUE(fs::is_empty(vorrel.path() / "sessions"));
+        clock.seconds = 100;
+    }
+    {
+        // The second attachment's folder is missing: the first one's metadata stays, no document is written.
+        TempFolder vorrel;
+        fs::create_directories(vorrel.path() / "media" / "a");
+        NewSession const session{
+            .title = "x",
+            .media = {
+                {"a.png", (vorrel.path() / "media" / "a" / "a.png").string(), "a", "image", "A", ""},
+                {"b.png", (vorrel.path() / "media" / "gone" / "b.png").string(), "a", "image", "B", ""}}};
+        auto const created = create_session(clock, vorrel.path(), session);
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error(), "No such file or directory");
+        EXPECT_TRUE(read_media_metadata(vorrel.path() / "media" / "a" / "a.png"));
+        EXPECT_TRUE(fs::is_empty(vorrel.path() / "sessions"));
+    }
+    {
+        // Relative paths are refused before anything is created.
+        TempFolder vorrel;
+        auto const relative_vorrel = create_session(clock, "", {.title = "x"});
+        ASSERT_FALSE(relative_vorrel);
+        EXPECT_EQ(relative_vorrel.error(), "Vorrel path must be an absolute path.");
+        auto const relative_media = create_session(
+            clock, vorrel.path(), {.title = "x", .media = {{"a.png", "a.png", "a", "image", "", ""}}});
+        ASSERT_FALSE(relative_media);
+        EXPECT_EQ(relative_media.error(), "Media path must be an absolute path.");
+        EXPECT_TRUE(fs::is_empty(vorrel.path()));
+    }
+    {
+        // A file where the sessions folder should be.
+        TempFolder vorrel;
+        write_all(vorrel.path() / "sessions", "");
+        auto const created = create_session(clock, vorrel.path(), {.title = "x"});
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error(), "Not a directory");
+    }
+}
+
+TEST(ListSessions, NewestFirstWithTheNamePrefixTitleAndType) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    write_all(sessions / "100-a.md", "# Session: A\n\n## Session Type\nDesign / CAD\n");
+    write_all(sessions / "200-b.md", "# Session:  B  # Session: x\r\n## session type\r\n  Test / Debug \r\n");
+    write_all(sessions / "notes.md", "Plain first line \n## Session Type\n\n## Other\n");
+    write_all(sessions / "300-empty.md", "");
+    write_all(sessions / "+400-blank-first-line.md", "\n# Session: later\n");
+    write_all(sessions / "18446744073709551616-too-big.md", "# Session: big");
+    write_all(sessions / "500-bad-utf8.md", "# Session: \xFF\n## Session Type\nDesign / CAD\n");
+    for (std::string skipped : {"600-upper.MD", "700-text.txt", "800-no-extension", ".md", "900-x.md.bak"})
+        write_all(sessions / skipped, "# Session: skipped");
+    fs::create_directory(sessions / "1000-folder.md");
+
+    auto const listed = list_sessions(vorrel.path());
+    ASSERT_TRUE(listed) << listed.error();
+    struct Expected {
+        std::string file_name;
+        std::uint64_t timestamp;
+        std::string title;
+        std::string session_type;
+    };
+    std::vector<Expected> const expected = {
+        {"1000-folder.md", 1000, "Untitled Session", "Other"},
+        {"500-bad-utf8.md", 500, "Untitled Session", "Other"},
+        {"+400-blank-first-line.md", 400, "", "Other"},
+        {"300-empty.md", 300, "Untitled Session", "Other"},
+        {"200-b.md", 200, "B   x", "Test / Debug"},
+        {"100-a.md", 100, "A", "Design / CAD"},
+    };
+    ASSERT_EQ(listed->size(), expected.size() + 2) << ::testing::PrintToString(file_names(*listed));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto const& entry = (*listed)[i];
+        EXPECT_EQ(entry.file_name, expected[i].file_name);
+        EXPECT_EQ(entry.timestamp, expected[i].timestamp) << entry.file_name;
+        EXPECT_EQ(entry.title, expected[i].title) << entry.file_name;
+        EXPECT_EQ(entry.session_type, expected[i].session_type) << entry.file_name;
+        EXPECT_EQ(entry.path, (sessions / entry.file_name).string());
+    }
+    // The two names without a readable time come last, in the folder's own order.
+    std::vector<std::string> tail = {(*listed)[6].file_name, (*listed)[7].file_name};
+    std::sort(tail.begin(), tail.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"18446744073709551616-too-big.md", "notes.md"}));
+    EXPECT_EQ((*listed)[6].timestamp + (*listed)[7].timestamp, 0u);
+    auto const notes = (*listed)[6].file_name == "notes.md" ? (*listed)[6] : (*listed)[7];
+    EXPECT_EQ(notes.title, "Plain first line");
+    EXPECT_EQ(notes.session_type, "Other");
+}
+
+TEST(ListSessions, EqualTimesKeepTheFolderOrder) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    for (int i = 0; i < 12; ++i)
+        write_all(sessions / ("100-s" + std::to_string(i) + ".md"), "# Session: s");
+    write_all(sessions / "200-newest.md", "# Session: n");
+    std::vector<std::string> folder_order;
+    for (auto const& entry : fs::directory_iterator(sessions))
+        if (entry.path().filename() != "200-newest.md")
+            folder_order.push_back(entry.path().filename().string());
+
+    auto const listed = list_sessions(vorrel.path());
+    ASSERT_TRUE(listed);
+    auto names = file_names(*listed);
+    ASSERT_EQ(names.front(), "200-newest.md");
+    names.erase(names.begin());
+    EXPECT_EQ(names, folder_order);
+}
+
+TEST(ListSessions, MissingFolderOrBadPathIsAnEmptyList) {
+    TempFolder vorrel;
+    for (fs::path const& path :
+         {vorrel.path(), vorrel.path() / "nowhere", fs::path(""), fs::path("relative")}) {
+        auto const listed = list_sessions(path);
+        ASSERT_TRUE(listed) << path;
+        EXPECT_TRUE(listed->empty()) << path;
+    }
+    write_all(vorrel.path() / "sessions", "a file, not a folder");
+    auto const listed = list_sessions(vorrel.path());
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error(), "Not a directory");
+}
+
+TEST(SessionFile, ReadSaveAndDelete) {
+    TempFolder vorrel;
+    fs::path const file = vorrel.path() / "sessions" / "100-a.md";
+    write_all(file, "old text that is longer than the new one");
+    ASSERT_TRUE(save_session_file(file, "# Session: A\n"));
+    EXPECT_EQ(read_session_file(file).value(), "# Session: A\n");
+
+    write_all(vorrel.path() / "sessions" / "bad.md", "\xC3\x28");
+    struct ReadCase {
+        fs::path path;
+        std::string error;
+    };
+    std::vector<ReadCase> const read_cases = {
+        {vorrel.path() / "sessions" / "missing.md", "No such file or directory"},
+        {vorrel.path() / "sessions" / "bad.md", "Invalid or incomplete multibyte or wide character"},
+        {vorrel.path() / "sessions", "Is a directory"},
+        {"sessions/100-a.md", "Session path must be an absolute path."},
+    };
+    for (auto const& c : read_cases) {
+        auto const read = read_session_file(c.path);
+        ASSERT_FALSE(read) << c.path;
+        EXPECT_EQ(read.error(), c.error) << c.path;
+    }
+    auto const save_nowhere = save_session_file(vorrel.path() / "gone" / "x.md", "x");
+    ASSERT_FALSE(save_nowhere);
+    EXPECT_EQ(save_nowhere.error(), "No such file or directory");
+    EXPECT_FALSE(save_session_file("x.md", "x"));
+
+    ASSERT_TRUE(delete_session_file(file));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(delete_session_file(file)) << "a path with nothing there succeeds";
+}
+
+TEST(SessionFile, DeleteRefusesAnythingButMd) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    for (std::string name : {"100-a.MD", "vorrel.json", "README", ".md", "100-a.md.bak"}) {
+        write_all(sessions / name, "keep");
+        auto const deleted = delete_session_file(sessions / name);
+        ASSERT_FALSE(deleted) << name;
+        EXPECT_EQ(deleted.error(), "Refusing to delete non-session file.");
+        EXPECT_EQ(read_all(sessions / name), "keep");
+    }
+    fs::create_directory(sessions / "folder.md");
+    auto const folder = delete_session_file(sessions / "folder.md");
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), "Is a directory");
+    EXPECT_TRUE(fs::is_directory(sessions / "folder.md"));
+}
+
+} // namespace vorrel::storage
