@@ -1,7 +1,41 @@
 #include "commands/command_table.hpp"
+#include "commands/session_json.hpp"
+#include "storage/session_store.hpp"
 
 namespace vorrel::commands {
 
-void add_session_commands(CommandTable&) {}
+void add_session_commands(CommandTable& table) {
+    table.add("create_session", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        storage::NewSession session;
+        session.title = TRY(args.text("title"));
+        session.session_type = TRY(args.text("sessionType"));
+        session.fields = TRY(session_fields_from_json(TRY(args.array("fields")), "create_session", "fields"));
+        session.media = TRY(media_attachments_from_json(TRY(args.array("media")), "create_session", "media"));
+        return Json(TRY(storage::create_session(services.clock, path, session)));
+    });
+    table.add("list_sessions", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        Json out = Json::array();
+        for (auto const& entry : TRY(storage::list_sessions(path)))
+            out.push_back(to_json(entry));
+        return out;
+    });
+    table.add("read_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        return Json(TRY(storage::read_session_file(path)));
+    });
+    table.add("save_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        auto const content = TRY(args.text("content"));
+        TRY(storage::save_session_file(path, content));
+        return Json(nullptr);
+    });
+    table.add("delete_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+        auto const path = TRY(args.path("path"));
+        TRY(storage::delete_session_file(path));
+        return Json(nullptr);
+    });
+}
 
 } // namespace vorrel::commands
