@@ -24,7 +24,7 @@ bool passes(fs::path const& path, FileCheck check) {
 }
 
 bool named_like_freecad(fs::path const& entry) {
-    std::string const& name = entry.filename().native();
+    std::string const name = entry.filename().native();
     // A name that is not valid text matches nothing.
     return text::is_valid_utf8(name) && text::to_lower(name).find("freecad") != std::string::npos;
 }
