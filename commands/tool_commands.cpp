@@ -28,11 +28,12 @@ void add_tool_commands(CommandTable& table) {
         auto const path = TRY(args.path("path"));
         return null_or_error(tools::open_vscode(tools::host_launcher(services), path));
     });
-    table.add("open_vscode_subfolder", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const path = TRY(args.path("path"));
-        auto const folder = TRY(args.path("folder"));
-        return null_or_error(tools::open_vscode_subfolder(tools::host_launcher(services), path, folder));
-    });
+    table.add(
+        "open_vscode_subfolder", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+            auto const path = TRY(args.path("path"));
+            auto const folder = TRY(args.path("folder"));
+            return null_or_error(tools::open_vscode_subfolder(tools::host_launcher(services), path, folder));
+        });
     table.add("open_terminal", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         return null_or_error(tools::open_terminal(tools::host_launcher(services), path));

@@ -19,6 +19,7 @@ std::optional<std::filesystem::path> find_executable_on_path(std::optional<std::
 
 // PATH names, then the fixed candidates, then the search roots; the first hit is the answer. Nothing is
 // remembered between calls, so a FreeCAD installed meanwhile is found next time.
-std::optional<std::filesystem::path> find_freecad(FreeCadPlaces const& places, PathLookup const& find_on_path);
+std::optional<std::filesystem::path> find_freecad(FreeCadPlaces const& places,
+                                                  PathLookup const& find_on_path);
 
 } // namespace vorrel::tools

@@ -2,6 +2,8 @@
 
 namespace vorrel::tools {
 
-LaunchPlans const& host_plans() { return linux_plans(); }
+LaunchPlans const& host_plans() {
+    return linux_plans();
+}
 
 } // namespace vorrel::tools

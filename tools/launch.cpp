@@ -24,9 +24,10 @@ Launcher host_launcher(platform::Services& services) {
         .processes = services.processes,
         .environment = environment,
         .plans = host_plans(),
-        .find_on_path = [&environment](std::string const& name) {
-            return find_executable_on_path(environment.get("PATH"), name);
-        },
+        .find_on_path =
+            [&environment](std::string const& name) {
+                return find_executable_on_path(environment.get("PATH"), name);
+            },
     };
 }
 
@@ -86,7 +87,8 @@ Result<void> open_terminal(Launcher const& launcher, std::string_view path) {
 
 Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
     fs::path const cad = TRY(storage::resolve_subfolder(path, "cad"));
-    auto const executable = find_freecad(launcher.plans.freecad_places(launcher.environment), launcher.find_on_path);
+    auto const executable =
+        find_freecad(launcher.plans.freecad_places(launcher.environment), launcher.find_on_path);
     if (!executable) {
         TRY(open_in_file_manager(launcher, cad));
         return Error{std::string(launcher.plans.freecad_not_found)};

@@ -34,7 +34,8 @@ struct FreeCadPlaces {
 // program, its arguments and its working folder, and starts nothing.
 struct LaunchPlans {
     LaunchSpec (*file_manager)(std::filesystem::path const& path);
-    LaunchSpec (*vscode)(std::filesystem::path const& folder, std::optional<std::filesystem::path> const& file);
+    LaunchSpec (*vscode)(std::filesystem::path const& folder,
+                         std::optional<std::filesystem::path> const& file);
     // Tried in order until one starts; the last failure is the one reported.
     std::vector<LaunchSpec> (*terminal)(std::filesystem::path const& folder);
     LaunchSpec (*freecad)(std::filesystem::path const& executable, std::filesystem::path const& cad_folder);

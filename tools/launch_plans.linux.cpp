@@ -9,9 +9,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Arguments carry the path's own bytes: a path replaced by valid text would name another file here.
-std::string bytes(fs::path const& path) { return path.native(); }
+std::string bytes(fs::path const& path) {
+    return path.native();
+}
 
-LaunchSpec file_manager(fs::path const& path) { return {.program = "xdg-open", .arguments = {bytes(path)}, .working_folder = std::nullopt}; }
+LaunchSpec file_manager(fs::path const& path) {
+    return {.program = "xdg-open", .arguments = {bytes(path)}, .working_folder = std::nullopt};
+}
 
 LaunchSpec vscode(fs::path const& folder, std::optional<fs::path> const& file) {
     LaunchSpec spec{.program = "code", .arguments = {"-n", bytes(folder)}, .working_folder = std::nullopt};
@@ -22,7 +26,8 @@ LaunchSpec vscode(fs::path const& folder, std::optional<fs::path> const& file) {
 
 std::vector<LaunchSpec> terminal(fs::path const& folder) {
     std::vector<LaunchSpec> plans;
-    for (auto const* program : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"})
+    for (auto const* program :
+         {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"})
         plans.push_back({.program = program, .arguments = {}, .working_folder = folder});
     return plans;
 }
@@ -31,7 +36,9 @@ LaunchSpec freecad(fs::path const& executable, fs::path const& cad_folder) {
     return {.program = bytes(executable), .arguments = {}, .working_folder = cad_folder};
 }
 
-LaunchSpec default_application(std::string const& target) { return {.program = "xdg-open", .arguments = {target}, .working_folder = std::nullopt}; }
+LaunchSpec default_application(std::string const& target) {
+    return {.program = "xdg-open", .arguments = {target}, .working_folder = std::nullopt};
+}
 
 FreeCadPlaces freecad_places(platform::Environment const& environment) {
     FreeCadPlaces places{

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Windows hands programs text; a path that is not valid text is passed with the bad parts replaced.
-std::string text_of(fs::path const& path) { return storage::path_text(path); }
+std::string text_of(fs::path const& path) {
+    return storage::path_text(path);
+}
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
@@ -51,10 +53,13 @@ std::string powershell_single_quoted(std::string_view text) {
     return "'" + out + "'";
 }
 
-LaunchSpec file_manager(fs::path const& path) { return {.program = "explorer.exe", .arguments = {text_of(path)}, .working_folder = std::nullopt}; }
+LaunchSpec file_manager(fs::path const& path) {
+    return {.program = "explorer.exe", .arguments = {text_of(path)}, .working_folder = std::nullopt};
+}
 
 LaunchSpec vscode(fs::path const& folder, std::optional<fs::path> const& file) {
-    LaunchSpec spec{.program = "cmd", .arguments = {"/C", "code", "-n", text_of(folder)}, .working_folder = std::nullopt};
+    LaunchSpec spec{
+        .program = "cmd", .arguments = {"/C", "code", "-n", text_of(folder)}, .working_folder = std::nullopt};
     if (file)
         spec.arguments.push_back(text_of(*file));
     return spec;
@@ -181,8 +186,9 @@ LaunchPlans const& windows_plans() {
         .freecad = freecad,
         .default_application = default_application,
         .freecad_places = freecad_places,
-        .freecad_not_found = "FreeCAD.exe was not found. CAD folder opened instead. Add FreeCAD.exe to PATH or "
-                             "install FreeCAD in Program Files.",
+        .freecad_not_found =
+            "FreeCAD.exe was not found. CAD folder opened instead. Add FreeCAD.exe to PATH or "
+            "install FreeCAD in Program Files.",
     };
     return plans;
 }

@@ -15,7 +15,9 @@ void make_file(fs::path const& file, bool executable) {
                     fs::perm_options::replace);
 }
 
-std::optional<fs::path> nothing_on_path(std::string const&) { return std::nullopt; }
+std::optional<fs::path> nothing_on_path(std::string const&) {
+    return std::nullopt;
+}
 
 // The places a platform gives for this environment, without the fixed ones that belong to the machine.
 FreeCadPlaces only_under(FreeCadPlaces places, fs::path const& folder) {
@@ -44,7 +46,8 @@ TEST(FreeCadLookup, PathSearchTakesTheFirstAbsoluteFolderWithAnExecutable) {
         {std::nullopt, std::nullopt},
         {"", std::nullopt},
         {(t / "plain").string() + ":" + (t / "folder").string(), std::nullopt},
-        {(t / "plain").string() + "::" + (t / "good").string() + ":" + (t / "later").string(), t / "good" / "freecad"},
+        {(t / "plain").string() + "::" + (t / "good").string() + ":" + (t / "later").string(),
+         t / "good" / "freecad"},
         // Empty and relative entries would search the host's own working folder.
         {"relative::.", std::nullopt},
         {"relative:" + (t / "later").string(), t / "later" / "freecad"},
@@ -106,11 +109,15 @@ TEST(FreeCadLookup, LinuxPlacesAndSearchRootsUnderHome) {
         std::string found;                               // under HOME; empty for nothing
     };
     std::vector<Case> const cases = {
-        {"a versioned folder", {{"Applications/FreeCAD 0.19/bin/freecad", true}}, "Applications/FreeCAD 0.19/bin/freecad"},
+        {"a versioned folder",
+         {{"Applications/FreeCAD 0.19/bin/freecad", true}},
+         "Applications/FreeCAD 0.19/bin/freecad"},
         {"an AppImage",
          {{".local/bin/FreeCAD_1.0.2-conda-Linux-x86_64.AppImage", true}},
          ".local/bin/FreeCAD_1.0.2-conda-Linux-x86_64.AppImage"},
-        {"an unpacked AppImage", {{"Applications/squashfs-freecad/AppRun", true}}, "Applications/squashfs-freecad/AppRun"},
+        {"an unpacked AppImage",
+         {{"Applications/squashfs-freecad/AppRun", true}},
+         "Applications/squashfs-freecad/AppRun"},
         {"the first root wins",
          {{".local/bin/freecad.AppImage", true}, {"Applications/freecad/bin/FreeCAD", true}},
          "Applications/freecad/bin/FreeCAD"},
@@ -161,12 +168,18 @@ TEST(FreeCadLookup, WindowsPlacesAndSearchRoots) {
         std::string found;
     };
     std::vector<Case> const cases = {
-        {"FreeCAD 0.19 under ProgramFiles", {"pf/FreeCAD 0.19/bin/FreeCAD.exe"}, "pf/FreeCAD 0.19/bin/FreeCAD.exe"},
+        {"FreeCAD 0.19 under ProgramFiles",
+         {"pf/FreeCAD 0.19/bin/FreeCAD.exe"},
+         "pf/FreeCAD 0.19/bin/FreeCAD.exe"},
         {"the folder itself before bin",
          {"pf86/freecad/bin/FreeCAD.exe", "pf86/freecad/freecad.exe"},
          "pf86/freecad/freecad.exe"},
-        {"LOCALAPPDATA's Programs", {"local/Programs/FreeCAD 1.0/bin/freecad.exe"}, "local/Programs/FreeCAD 1.0/bin/freecad.exe"},
-        {"files and other folders are passed over", {"pf/FreeCAD.exe", "pf/Tools/bin/FreeCAD.exe", "local/FreeCAD/FreeCAD.exe"}, ""},
+        {"LOCALAPPDATA's Programs",
+         {"local/Programs/FreeCAD 1.0/bin/freecad.exe"},
+         "local/Programs/FreeCAD 1.0/bin/freecad.exe"},
+        {"files and other folders are passed over",
+         {"pf/FreeCAD.exe", "pf/Tools/bin/FreeCAD.exe", "local/FreeCAD/FreeCAD.exe"},
+         ""},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -177,7 +190,8 @@ TEST(FreeCadLookup, WindowsPlacesAndSearchRoots) {
         roots.values["ProgramFiles"] = (temp.path() / "pf").string();
         roots.values["ProgramFiles(x86)"] = (temp.path() / "pf86").string();
         roots.values["LOCALAPPDATA"] = (temp.path() / "local").string();
-        auto const found = find_freecad(only_under(windows_plans().freecad_places(roots), temp.path()), nothing_on_path);
+        auto const found =
+            find_freecad(only_under(windows_plans().freecad_places(roots), temp.path()), nothing_on_path);
         if (c.found.empty())
             EXPECT_EQ(found, std::nullopt);
         else

@@ -26,7 +26,7 @@ struct Record {
 };
 
 class RealLaunch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         remember("PATH");
         remember("HOME");
@@ -53,13 +53,16 @@ protected:
         if (record.empty())
             record = program.filename().string();
         fs::path const out = records() / record;
-        testing::write_all(program, "#!/bin/sh\n"
-                                    "out='" + out.string() + "'\n"
-                                    "{\n"
-                                    "  printf 'program=%s\\n' \"$0\"\n"
-                                    "  for argument in \"$@\"; do printf 'arg=%s\\n' \"$argument\"; done\n"
-                                    "  printf 'folder=%s\\n' \"$(pwd -P)\"\n"
-                                    "} > \"$out.part\" && /bin/mv \"$out.part\" \"$out\"\n");
+        testing::write_all(program,
+                           "#!/bin/sh\n"
+                           "out='" +
+                               out.string() +
+                               "'\n"
+                               "{\n"
+                               "  printf 'program=%s\\n' \"$0\"\n"
+                               "  for argument in \"$@\"; do printf 'arg=%s\\n' \"$argument\"; done\n"
+                               "  printf 'folder=%s\\n' \"$(pwd -P)\"\n"
+                               "} > \"$out.part\" && /bin/mv \"$out.part\" \"$out\"\n");
         fs::permissions(program, fs::perms::owner_all, fs::perm_options::replace);
     }
 
@@ -106,8 +109,8 @@ protected:
         EXPECT_TRUE(answer["value"].is_null()) << answer.dump();
     }
 
-    void expect_record(std::string const& record, fs::path const& program, std::vector<std::string> const& arguments,
-                       fs::path const& folder) {
+    void expect_record(std::string const& record, fs::path const& program,
+                       std::vector<std::string> const& arguments, fs::path const& folder) {
         auto const got = take_record(record);
         ASSERT_TRUE(got) << record << " did not start";
         EXPECT_EQ(got->program, program.string());
@@ -115,7 +118,7 @@ protected:
         EXPECT_EQ(got->folder, folder.string());
     }
 
-private:
+  private:
     void remember(std::string const& name) {
         char const* value = std::getenv(name.c_str());
         m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -148,12 +151,14 @@ TEST_F(RealLaunch, FileManagerVsCodeAndDefaultApplication) {
     expect_record("xdg-open", bin() / "xdg-open", {vorrel.string()}, host_folder);
 
     expect_null(call("open_vscode", {{"path", vorrel.string()}}));
-    expect_record("code", bin() / "code", {"-n", vorrel.string(), (vorrel / "README.md").string()}, host_folder);
+    expect_record("code", bin() / "code", {"-n", vorrel.string(), (vorrel / "README.md").string()},
+                  host_folder);
     fs::remove(vorrel / "README.md");
     expect_null(call("open_vscode", {{"path", vorrel.string()}}));
     expect_record("code", bin() / "code", {"-n", vorrel.string()}, host_folder);
 
-    for (std::string const target : {"https://example.com/search?q=a&b=%20c", "/home/u/R&D notes; (v2) $HOME.pdf", ""}) {
+    for (std::string const target :
+         {"https://example.com/search?q=a&b=%20c", "/home/u/R&D notes; (v2) $HOME.pdf", ""}) {
         expect_null(call("open_file", {{"path", target}}));
         expect_record("xdg-open", bin() / "xdg-open", {target}, host_folder);
     }
@@ -165,13 +170,15 @@ TEST_F(RealLaunch, StartingFilesAreCreatedOnceAndLeftAloneAfter) {
     fs::path const notes = vorrel / "cad" / "CAD_NOTES.md";
 
     expect_null(call("open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", "cad"}}));
-    expect_record("code", bin() / "code", {"-n", (vorrel / "cad").string(), notes.string()}, fs::current_path());
+    expect_record("code", bin() / "code", {"-n", (vorrel / "cad").string(), notes.string()},
+                  fs::current_path());
     std::string const first = testing::read_all(notes);
     EXPECT_TRUE(first.starts_with("# CAD NOTES\n\n")) << first;
 
     testing::write_all(notes, "# Gearbox\n\nMy own notes.\n");
     expect_null(call("open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", "cad"}}));
-    expect_record("code", bin() / "code", {"-n", (vorrel / "cad").string(), notes.string()}, fs::current_path());
+    expect_record("code", bin() / "code", {"-n", (vorrel / "cad").string(), notes.string()},
+                  fs::current_path());
     EXPECT_EQ(testing::read_all(notes), "# Gearbox\n\nMy own notes.\n");
 
     expect_null(call("open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", "exports"}}));

@@ -54,7 +54,7 @@ fs::path make_vorrel(Sandbox& box, std::string const& name = "arm") {
 
 // Fails to start the programs it is told to, as a machine without them would, and notes every attempt.
 class PickyStarter final : public platform::ProcessStarter {
-public:
+  public:
     std::set<std::string> missing;
     std::vector<LaunchSpec> attempts;
     Result<void> start(LaunchSpec const& spec) override {
@@ -72,8 +72,8 @@ TEST(LaunchPlans, VsCodeOpensFolderWithReadmeOrStartingFileOnBothPlatforms) {
         std::string label;
         bool with_readme;
         std::function<Result<void>(Launcher const&, std::string const&)> call;
-        std::string folder;     // relative to the vorrel
-        std::string file;       // relative to the vorrel; empty when none is passed
+        std::string folder; // relative to the vorrel
+        std::string file;   // relative to the vorrel; empty when none is passed
     };
     std::vector<Case> const cases = {
         {"root without README", false, [](auto& l, auto& p) { return open_vscode(l, p); }, "", ""},
@@ -83,8 +83,8 @@ TEST(LaunchPlans, VsCodeOpensFolderWithReadmeOrStartingFileOnBothPlatforms) {
         {"exports", false, [](auto& l, auto& p) { return open_vscode_subfolder(l, p, "exports"); }, "exports",
          "exports/EXPORT_NOTES.md"},
         {"Cad", false, [](auto& l, auto& p) { return open_vscode_subfolder(l, p, "Cad"); }, "Cad", ""},
-        {"sessions", false, [](auto& l, auto& p) { return open_vscode_subfolder(l, p, "sessions"); }, "sessions",
-         ""},
+        {"sessions", false, [](auto& l, auto& p) { return open_vscode_subfolder(l, p, "sessions"); },
+         "sessions", ""},
         // The path rule trims the name, but the starting file is matched on the name as sent.
         {"' cad'", false, [](auto& l, auto& p) { return open_vscode_subfolder(l, p, " cad"); }, "cad", ""},
     };
@@ -124,8 +124,8 @@ TEST(LaunchPlans, FileManagerAndDefaultApplication) {
 
     std::map<std::string, std::vector<std::string>> const expected = {
         {"linux",
-         {"xdg-open [" + vorrel.string() + "]", "xdg-open [" + vorrel.string() + "/media]", "xdg-open [" + web + "]",
-          "xdg-open [" + ampersand + "]"}},
+         {"xdg-open [" + vorrel.string() + "]", "xdg-open [" + vorrel.string() + "/media]",
+          "xdg-open [" + web + "]", "xdg-open [" + ampersand + "]"}},
         {"windows",
          {"explorer.exe [" + vorrel.string() + "]", "explorer.exe [" + vorrel.string() + "/media]",
           "cmd [/C] [start] [] [" + web + "]", "cmd [/C] [start] [] [" + ampersand + "]"}},
@@ -298,7 +298,8 @@ TEST(LaunchPlans, PathsReachTheProgramThatCmdStartsLiterally) {
         CmdReading const reading = read_like_cmd(line.substr(7));
         EXPECT_FALSE(reading.operator_acted) << line;
         EXPECT_FALSE(reading.expanded_variable) << line;
-        EXPECT_EQ(split_like_a_program(reading.text), (std::vector<std::string>{"start", "", c.arrives})) << line;
+        EXPECT_EQ(split_like_a_program(reading.text), (std::vector<std::string>{"start", "", c.arrives}))
+            << line;
     }
 
     // VS Code's folder and file go through cmd the same way.
@@ -337,7 +338,8 @@ TEST(LaunchPlans, WindowsPathLookupTakesTheFirstLineNamingAnExistingPath) {
     std::string const output = "C:\\gone\\FreeCAD.exe\r\n\r\n  " + (folder.path() / "FreeCAD.exe").string() +
                                " \r\n" + folder.path().string() + "\r\n";
     EXPECT_EQ(first_existing_where_line(output), folder.path() / "FreeCAD.exe");
-    EXPECT_EQ(first_existing_where_line("INFO: Could not find files for the given pattern(s).\r\n"), std::nullopt);
+    EXPECT_EQ(first_existing_where_line("INFO: Could not find files for the given pattern(s).\r\n"),
+              std::nullopt);
     EXPECT_EQ(first_existing_where_line(""), std::nullopt);
 }
 

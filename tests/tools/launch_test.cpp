@@ -47,7 +47,8 @@ TEST(ToolCommands, StartingFilesAreWrittenOnceFromTheTemplate) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.folder);
         fs::path const file = vorrel / c.folder / c.file;
-        auto const answer = call(box, "open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", c.folder}});
+        auto const answer =
+            call(box, "open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", c.folder}});
         ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
         EXPECT_TRUE(answer["value"].is_null());
         EXPECT_EQ(testing::read_all(file),
@@ -57,11 +58,13 @@ TEST(ToolCommands, StartingFilesAreWrittenOnceFromTheTemplate) {
 
         // What the user wrote there stays, and VS Code still gets the file.
         testing::write_all(file, "my own notes\n");
-        ASSERT_TRUE(call(box, "open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", c.folder}})["ok"]);
+        ASSERT_TRUE(
+            call(box, "open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", c.folder}})["ok"]);
         EXPECT_EQ(testing::read_all(file), "my own notes\n");
         ASSERT_EQ(box.processes.started.size(), 2u);
         for (auto const& started : box.processes.started)
-            EXPECT_EQ(started.arguments, (std::vector<std::string>{"-n", (vorrel / c.folder).string(), file.string()}));
+            EXPECT_EQ(started.arguments,
+                      (std::vector<std::string>{"-n", (vorrel / c.folder).string(), file.string()}));
         box.processes.started.clear();
     }
 }
@@ -177,7 +180,8 @@ TEST(ToolCommands, FreeCadStartsInTheCadFolderWhichAlsoOpens) {
          windows_nowhere,
          false,
          {"explorer.exe [CAD]"},
-         "FreeCAD.exe was not found. CAD folder opened instead. Add FreeCAD.exe to PATH or install FreeCAD in "
+         "FreeCAD.exe was not found. CAD folder opened instead. Add FreeCAD.exe to PATH or install FreeCAD "
+         "in "
          "Program Files."},
     };
     for (auto const& c : cases) {
@@ -188,7 +192,8 @@ TEST(ToolCommands, FreeCadStartsInTheCadFolderWhichAlsoOpens) {
                                 .environment = box.environment,
                                 .plans = c.plans,
                                 .find_on_path = [&](std::string const&) {
-                                    return c.installed ? std::optional<fs::path>("/apps/freecad") : std::nullopt;
+                                    return c.installed ? std::optional<fs::path>("/apps/freecad")
+                                                       : std::nullopt;
                                 }};
         auto const answer = open_freecad(launcher, vorrel.string());
         EXPECT_EQ(answer ? std::string() : answer.error(), c.error);
