@@ -85,8 +85,8 @@ TEST(SessionCommands, CreateListReadSaveDelete) {
         R"({"ok":true,"value":null})");
     EXPECT_EQ(read_all(document), "# Session: New\n");
 
-    EXPECT_EQ(call(box, "delete_session_file", {{"path", (vorrel / "vorrel.json").string()}})["error"],
-              nullptr)
+    EXPECT_EQ(call(box, "delete_session_file", {{"path", (vorrel / "vorrel.json").string()}}).dump(),
+              R"({"ok":true,"value":null})")
         << "nothing there: nothing to refuse";
     testing::write_all(vorrel / "vorrel.json", "{}");
     EXPECT_EQ(call(box, "delete_session_file", {{"path", (vorrel / "vorrel.json").string()}})["error"],
