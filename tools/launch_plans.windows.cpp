@@ -3,7 +3,6 @@
 #include "platform/text.hpp"
 #include "storage/workspace.hpp"
 
-#include <sys/stat.h>
 
 namespace vorrel::tools {
 
@@ -208,8 +207,8 @@ std::optional<fs::path> first_existing_where_line(std::string_view output) {
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         std::string const candidate{text::trim(line)};
-        struct stat info {};
-        if (!candidate.empty() && ::stat(candidate.c_str(), &info) == 0)
+        std::error_code error;
+        if (!candidate.empty() && fs::status(candidate, error).type() != fs::file_type::none && !error)
             return fs::path(candidate);
         start = end + 1;
     }
