@@ -4,6 +4,7 @@
 #include "host/file_picker.hpp"
 #include "host/schemes.hpp"
 #include "host/shell.hpp"
+#include "host/signals.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +39,7 @@ int run(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(product_version.data(), product_version.size()));
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(true);
+    QuitOnSignals quit_on_signals(nullptr);
 
     platform::SystemEnvironment environment;
     platform::SystemClock clock;

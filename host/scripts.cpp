@@ -6,6 +6,10 @@ QString bridge_bootstrap_script() {
     return QStringLiteral(R"JS(
 (function () {
   if (window.__vorrelBridge) return;
+  // Pages never open windows of their own: the host makes every window, on request through the bridge.
+  try {
+    Object.defineProperty(window, 'open', { value: function () { return null; }, writable: false, configurable: false });
+  } catch (e) {}
   window.__vorrelBridge = new Promise(function (resolve) {
     function connect() {
       if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {

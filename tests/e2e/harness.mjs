@@ -1,0 +1,155 @@
+// Starts the real program under the X display of the test run and drives its pages over the DevTools protocol.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const programPath = process.env.VORREL_PROGRAM ?? resolve(here, '../../build/host/project-vorrel');
+
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), 'vorrel-e2e-home-'));
+}
+
+export function removeHome(home) {
+  rmSync(home, { recursive: true, force: true });
+}
+
+async function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+export async function waitUntil(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+function xWindows(...args) {
+  return execFileSync('/usr/bin/python3', [join(here, 'x-windows.py'), ...args], { encoding: 'utf8' });
+}
+
+export async function startProgram({ home, pathPrefix } = {}) {
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: home,
+    QTWEBENGINE_DISABLE_SANDBOX: '1',
+    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    XDG_RUNTIME_DIR: home,
+  };
+  if (pathPrefix) env.PATH = `${pathPrefix}:${process.env.PATH}`;
+  const child = spawn(programPath, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  const exited = new Promise((r) => child.once('exit', (code, signal) => r({ code, signal })));
+  let hasExited = false;
+  exited.then(() => {
+    hasExited = true;
+  });
+
+  const browserURL = `http://127.0.0.1:${port}`;
+  await waitUntil(
+    async () => {
+      if (hasExited) throw new Error(`the program ended at start:\n${stderr}`);
+      try {
+        return (await fetch(`${browserURL}/json/version`)).ok;
+      } catch {
+        return false;
+      }
+    },
+    { what: 'the DevTools endpoint' },
+  );
+  const browser = await puppeteer.connect({ browserURL, defaultViewport: null, protocolTimeout: 60000 });
+
+  const program = {
+    child,
+    browser,
+    home,
+    exited,
+    get hasExited() {
+      return hasExited;
+    },
+    stderr: () => stderr,
+    // The titles of the program's visible top-level windows.
+    windowTitles() {
+      return JSON.parse(xWindows('list', String(child.pid)));
+    },
+    // Asks the window with this exact title to close, as a window manager's close button does.
+    closeWindow(title) {
+      xWindows('close', String(child.pid), title);
+    },
+    async pages() {
+      const targets = browser.targets().filter((t) => t.type() === 'page');
+      return Promise.all(targets.map((t) => t.page()));
+    },
+    // The page whose address satisfies the predicate, once it is there and its bridge is connected.
+    async page(matches, what = 'a page') {
+      const page = await waitUntil(
+        async () => (await program.pages()).find((p) => p && matches(p.url())),
+        { what },
+      );
+      await page.waitForFunction(() => window.__vorrelBridge !== undefined, { timeout: 20000 });
+      await page.evaluate(() => window.__vorrelBridge);
+      return page;
+    },
+    launcher() {
+      return program.page((url) => !url.includes('#vorrel'), 'the launcher page');
+    },
+    // Ends the program the way a session logout does; it quits its event loop and stores its state.
+    async stop() {
+      browser.disconnect();
+      if (!hasExited) child.kill('SIGTERM');
+      const ended = await Promise.race([exited, new Promise((r) => setTimeout(() => r(null), 15000))]);
+      if (!ended) {
+        child.kill('SIGKILL');
+        await exited;
+      }
+      return ended;
+    },
+  };
+  return program;
+}
+
+// Calls a command through the page's own bridge and answers the envelope {ok, value | error}.
+export function invoke(page, name, args = {}) {
+  return page.evaluate(
+    async (commandName, commandArgs) => {
+      const bridge = await window.__vorrelBridge;
+      return new Promise((resolveCall) =>
+        bridge.call(commandName, JSON.stringify(commandArgs), (text) => resolveCall(JSON.parse(text))),
+      );
+    },
+    name,
+    args,
+  );
+}
+
+// Calls with arguments given as raw JSON text, as a careless or hostile page could.
+export function invokeRaw(page, name, argumentsText) {
+  return page.evaluate(
+    async (commandName, text) => {
+      const bridge = await window.__vorrelBridge;
+      return new Promise((resolveCall) => bridge.call(commandName, text, (answer) => resolveCall(JSON.parse(answer))));
+    },
+    name,
+    argumentsText,
+  );
+}
