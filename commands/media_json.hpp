@@ -6,7 +6,7 @@
 namespace vorrel::commands {
 
 // Media records leave the host with their fields in declaration order and snake_case names.
-inline Json to_json(storage::CopiedMedia const& media) {
+inline Json to_json(storage::MediaAttachment const& media) {
     Json out;
     out["file_name"] = media.file_name;
     out["path"] = media.path;

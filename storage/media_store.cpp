@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
 #include "storage/workspace.hpp"
 
@@ -166,21 +167,21 @@ Result<std::uint64_t> epoch_seconds(platform::Clock const& clock) {
     return static_cast<std::uint64_t>(seconds);
 }
 
-Result<std::vector<CopiedMedia>> select_and_copy_media(platform::Services& services, std::string_view vorrel_path,
-                                                      std::string_view category) {
+Result<std::vector<MediaAttachment>> select_and_copy_media(platform::Services& services, fs::path const& vorrel,
+                                                          std::string_view category) {
+    // Checked before the dialog: a relative path would put the media wherever the program happens to run,
+    // and the user should not pick files for a call that cannot succeed.
+    TRY(require_absolute_vorrel_path(vorrel));
     auto const picked = TRY(services.file_picker.pick_files(std::string(media_dialog_title)));
     if (picked.empty())
-        return std::vector<CopiedMedia>{};
+        return std::vector<MediaAttachment>{};
     auto const seconds = TRY(epoch_seconds(services.clock));
-    // An empty path would put the media folder wherever the program happens to run.
-    if (vorrel_path.empty())
-        return Error{platform::errno_text(ENOENT)};
 
     std::string const slug = media_category_slug(category);
-    fs::path const batch = fs::path(vorrel_path) / "media" / slug / std::to_string(seconds);
+    fs::path const batch = vorrel / "media" / slug / std::to_string(seconds);
     TRY(platform::create_folders(batch));
 
-    std::vector<CopiedMedia> copied;
+    std::vector<MediaAttachment> copied;
     for (auto const& source : picked) {
         // A name that is not valid text would share the fallback metadata file "media.vorrel-media.json"
         // with every other such file; the copy takes the name with the bad bytes replaced instead.
@@ -190,7 +191,7 @@ Result<std::vector<CopiedMedia>> select_and_copy_media(platform::Services& servi
         fs::path const destination = TRY(copy_without_replacing(source, batch, name));
         std::string const display_name = media_display_name(destination);
         TRY(write_media_metadata(destination, MediaMetadata{.display_name = display_name, .caption = ""}));
-        copied.push_back(CopiedMedia{
+        copied.push_back(MediaAttachment{
             .file_name = text::to_valid_utf8(destination.filename().native()),
             .path = path_text(destination),
             .category = slug,
@@ -217,19 +218,18 @@ void sort_newest_first(std::vector<MediaEntry>& entries) {
                      [](MediaEntry const& a, MediaEntry const& b) { return a.timestamp > b.timestamp; });
 }
 
-Result<std::vector<MediaEntry>> list_media(std::string_view vorrel_path) {
-    if (vorrel_path.empty())
+Result<std::vector<MediaEntry>> list_media(fs::path const& vorrel) {
+    if (!vorrel.is_absolute())
         return std::vector<MediaEntry>{};
-    auto entries = TRY(media_walk(fs::path(vorrel_path) / "media"));
+    auto entries = TRY(media_walk(vorrel / "media"));
     sort_newest_first(entries);
     return entries;
 }
 
-Result<void> delete_media_file(std::string_view path) {
-    // An empty path names nothing; taken as it stands it would point into the program's working folder.
-    if (path.empty())
-        return {};
-    fs::path const file{path};
+Result<void> delete_media_file(fs::path const& file) {
+    // A relative path would reach into the program's working folder rather than a vorrel.
+    if (!file.is_absolute())
+        return Error{"Media path must be an absolute path."};
     // unlink, unlike a general remove, never takes an (empty) folder that happens to bear the name.
     if (exists_as_entry(file) && ::unlink(file.c_str()) != 0)
         return Error{platform::errno_text(errno)};

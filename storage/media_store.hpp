@@ -2,6 +2,7 @@
 
 #include "platform/result.hpp"
 #include "platform/services.hpp"
+#include "storage/session_format.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,18 +11,6 @@
 #include <vector>
 
 namespace vorrel::storage {
-
-// One file copied in by `select_and_copy_media`, shaped like a session's media attachment.
-struct CopiedMedia {
-    std::string file_name;
-    std::string path;
-    std::string category;
-    std::string media_type;
-    std::string display_name;
-    std::string caption;
-
-    bool operator==(CopiedMedia const&) const = default;
-};
 
 // One file of the media library as `list_media` answers it.
 struct MediaEntry {
@@ -51,9 +40,11 @@ std::string media_category_slug(std::string_view category);
 Result<std::uint64_t> epoch_seconds(platform::Clock const& clock);
 
 // Asks the user for files and copies them into media/<category slug>/<seconds>/ of the vorrel folder,
-// one metadata file beside each copy. A cancelled dialog answers an empty list and creates nothing.
-Result<std::vector<CopiedMedia>> select_and_copy_media(platform::Services& services, std::string_view vorrel_path,
-                                                      std::string_view category);
+// one metadata file beside each copy, answering one attachment record per copy. A cancelled dialog
+// answers an empty list and creates nothing. The vorrel path must be absolute.
+Result<std::vector<MediaAttachment>> select_and_copy_media(platform::Services& services,
+                                                          std::filesystem::path const& vorrel,
+                                                          std::string_view category);
 
 // Every file under the media folder at any depth, in the order the file system lists them.
 Result<std::vector<MediaEntry>> media_walk(std::filesystem::path const& media_folder);
@@ -61,9 +52,11 @@ Result<std::vector<MediaEntry>> media_walk(std::filesystem::path const& media_fo
 // Larger timestamp first; equal times keep their order.
 void sort_newest_first(std::vector<MediaEntry>& entries);
 
-Result<std::vector<MediaEntry>> list_media(std::string_view vorrel_path);
+// A relative path names no vorrel and lists nothing.
+Result<std::vector<MediaEntry>> list_media(std::filesystem::path const& vorrel);
 
-// Removes a media file and its metadata file; whatever of the two is missing is not an error.
-Result<void> delete_media_file(std::string_view path);
+// Removes a media file and its metadata file; whatever of the two is missing is not an error. The path
+// must be absolute.
+Result<void> delete_media_file(std::filesystem::path const& file);
 
 } // namespace vorrel::storage

@@ -115,7 +115,7 @@ TEST(SelectAndCopyMedia, CopiesContentAndTimeIntoABatchFolderWithMetadata) {
     ASSERT_TRUE(copied) << copied.error();
 
     fs::path const batch = vorrel / "media" / "r-d-tests" / "1700000123";
-    std::vector<CopiedMedia> const expected = {
+    std::vector<MediaAttachment> const expected = {
         {"photo.JPG", (batch / "photo.JPG").string(), "r-d-tests", "image", "photo", ""},
         {"archive.tar.gz", (batch / "archive.tar.gz").string(), "r-d-tests", "file", "archive.tar", ""},
     };
@@ -195,7 +195,7 @@ TEST(SelectAndCopyMedia, AFailedCopyAnswersTheSystemTextAndKeepsEarlierCopies) {
     }
 }
 
-TEST(SelectAndCopyMedia, PunctuationCategoryPutsTheBatchInTheMediaFolderAndNoPathIsRefused) {
+TEST(SelectAndCopyMedia, APunctuationCategoryPutsTheBatchInTheMediaFolder) {
     Sandbox box;
     write_all(box.home.path() / "x.stl", "solid");
     box.file_picker.answer = {box.home.path() / "x.stl"};
@@ -206,9 +206,16 @@ TEST(SelectAndCopyMedia, PunctuationCategoryPutsTheBatchInTheMediaFolderAndNoPat
     EXPECT_EQ((*copied)[0].category, "");
     EXPECT_EQ(read_all(vorrel / "media" / "1700000000" / "x.stl"), "solid");
 
-    auto const nowhere = select_and_copy_media(box.services, "", "Photos");
-    ASSERT_FALSE(nowhere);
-    EXPECT_EQ(nowhere.error(), "No such file or directory");
+}
+
+TEST(SelectAndCopyMedia, ARelativeVorrelPathIsRefusedBeforeTheDialog) {
+    Sandbox box;
+    for (std::string const path : {"", "arm", "./arm"}) {
+        auto const copied = select_and_copy_media(box.services, path, "Photos");
+        ASSERT_FALSE(copied) << path;
+        EXPECT_EQ(copied.error(), "Vorrel path must be an absolute path.");
+    }
+    EXPECT_TRUE(box.file_picker.titles.empty());
 }
 
 TEST(SelectAndCopyMedia, AClockBeforeTheEpochFailsBeforeAnythingIsCreated) {
@@ -301,10 +308,18 @@ TEST(ListMedia, NewestFirstKeepingWalkOrderForEqualTimes) {
     EXPECT_EQ(listed->back().timestamp, 0u);
 }
 
-TEST(ListMedia, AMissingFolderOrPathIsAnEmptyList) {
+TEST(ListMedia, AMissingFolderOrPathIsAnEmptyListAndARelativePathListsNothing) {
     Sandbox box;
     fs::create_directories(box.root() / "arm");
-    for (std::string const& path : {(box.root() / "arm").string(), (box.root() / "nope").string(), std::string{}}) {
+    // A relative path would be read against the working folder, which here holds media of its own.
+    write_all(box.home.path() / "rel" / "media" / "x.png", "x");
+    struct WorkingFolder {
+        fs::path previous = fs::current_path();
+        ~WorkingFolder() { fs::current_path(previous); }
+    } const restore;
+    fs::current_path(box.home.path());
+    for (std::string const& path : {(box.root() / "arm").string(), (box.root() / "nope").string(), std::string{},
+                                    std::string{"rel"}}) {
         auto const listed = list_media(path);
         ASSERT_TRUE(listed) << path;
         EXPECT_TRUE(listed->empty()) << path;
@@ -369,7 +384,11 @@ TEST(DeleteMediaFile, RemovesTheFileAndItsMetadataWhicheverIsThere) {
     // A file without a name of its own leaves the fallback metadata file, which belongs to another file.
     EXPECT_EQ(sorted_names_in(batch), (std::vector<std::string>{"media.vorrel-media.json", "neighbour.png",
                                                                 "neighbour.png.vorrel-media.json"}));
-    EXPECT_TRUE(delete_media_file(""));
+    for (std::string const relative : {"", "photo.png", "media/photo.png"}) {
+        auto const refused = delete_media_file(relative);
+        ASSERT_FALSE(refused) << relative;
+        EXPECT_EQ(refused.error(), "Media path must be an absolute path.");
+    }
 }
 
 TEST(DeleteMediaFile, NeverRemovesAFolderAndKeepsTheMetadataThen) {
