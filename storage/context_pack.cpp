@@ -1,0 +1,380 @@
+#include "storage/context_pack.hpp"
+
+#include "platform/fs.hpp"
+#include "platform/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <map>
+#include <sys/stat.h>
+
+namespace vorrel::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view no_media_line = "_No media attached._";
+constexpr std::string_view evidence_section = "Evidence / Media";
+
+constexpr std::array<std::string_view, 9> filter_words = {"asd", "asds", "asdas", "sads", "sadas",
+                                                          "sdas", "hi",  "deez",  "urmom"};
+
+bool is_ascii_alphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool is_signal_line(std::string_view line) {
+    return !line.empty() && !line.starts_with('#') && !line.starts_with("- [") && !line.starts_with("- Path:") &&
+           line != no_media_line && !is_number_line(line);
+}
+
+std::string remove_all(std::string text, std::string_view piece) {
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+        text.erase(at, piece.size());
+    return text;
+}
+
+std::string direction_text(std::string const& value, std::string_view placeholder) {
+    auto const trimmed = text::trim(value);
+    return std::string(trimmed.empty() ? placeholder : trimmed);
+}
+
+std::string joined(std::vector<std::string> const& lines, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string list_lines(std::vector<std::string> const& names, std::string_view suffix) {
+    if (names.empty())
+        return "- None";
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += "- " + names[i] + std::string(suffix);
+    }
+    return out;
+}
+
+std::string meaningful_entry(SessionDocument const& session) {
+    auto const& e = session.entry;
+    return "---\n"
+           "\n"
+           "### Session: " +
+           e.title +
+           "\n"
+           "\n"
+           "- Type: " +
+           e.session_type + "\n- Timestamp: " + std::to_string(e.timestamp) + "\n- File: " + e.file_name +
+           "\n- Path: " + e.path +
+           "\n"
+           "\n"
+           "#### Extracted Notes\n" +
+           extract_notes(session.text);
+}
+
+// "/a/b/" is the folder b, as "/a/b" is; "/", "." and ".." name no folder of their own.
+std::string folder_name(fs::path path) {
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return path.filename().native();
+}
+
+} // namespace
+
+fs::path context_pack_path(fs::path const& vorrel) { return vorrel / "context" / "context-pack.md"; }
+
+std::vector<std::string_view> trimmed_lines(std::string_view document) {
+    std::vector<std::string_view> lines;
+    while (!document.empty()) {
+        auto const end = document.find('\n');
+        std::string_view line = document.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(text::trim(line));
+        if (end == std::string_view::npos)
+            break;
+        document.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool is_number_line(std::string_view line) {
+    if (line.starts_with('+'))
+        line.remove_prefix(1);
+    if (line.empty() || !std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    std::uint64_t value = 0;
+    auto const [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    return error == std::errc{} && end == line.data() + line.size();
+}
+
+bool is_low_signal(std::string_view document) {
+    std::string signal;
+    bool any_signal_line = false;
+    for (auto const line : trimmed_lines(document)) {
+        if (!is_signal_line(line))
+            continue;
+        any_signal_line = true;
+        for (char const c : line)
+            if (is_ascii_alphanumeric(c))
+                signal.push_back(ascii_lower(c));
+    }
+    if (!any_signal_line)
+        return true;
+    if (signal.size() < 25)
+        return true;
+    auto const words_found = std::count_if(filter_words.begin(), filter_words.end(), [&](std::string_view word) {
+        return signal.find(word) != std::string::npos;
+    });
+    if (words_found >= 2 && signal.size() < 180)
+        return true;
+    std::array<bool, 256> seen{};
+    std::size_t distinct = 0;
+    for (char const c : signal)
+        if (!std::exchange(seen[static_cast<unsigned char>(c)], true))
+            ++distinct;
+    return distinct < 6 && signal.size() < 160;
+}
+
+std::string extract_notes(std::string_view document) {
+    std::vector<std::string> notes;
+    std::string section;
+    for (auto const line : trimmed_lines(document)) {
+        if (line.starts_with("# Session:") || line == no_media_line)
+            continue;
+        if (line.starts_with("## Evidence / Media")) {
+            section = evidence_section;
+            continue;
+        }
+        // Everything after the evidence heading is media, never notes.
+        if (section == evidence_section)
+            continue;
+        if (line.starts_with("## ")) {
+            section = remove_all(std::string(line), "## ");
+            continue;
+        }
+        if (line.empty() || is_number_line(line) || section.empty())
+            continue;
+        notes.push_back("- " + section + ": " + std::string(line));
+    }
+    auto const text = std::string(text::trim(joined(notes, "\n")));
+    return text.empty() ? "_No meaningful session notes extracted._" : text;
+}
+
+std::string session_context(std::vector<SessionDocument> const& sessions) {
+    if (sessions.empty())
+        return "No sessions found.";
+    std::vector<std::string> meaningful;
+    std::vector<std::string> low_signal;
+    for (auto const& session : sessions) {
+        if (is_low_signal(session.text))
+            low_signal.push_back("- " + session.entry.title + " | Type: " + session.entry.session_type +
+                                 " | File: " + session.entry.file_name +
+                                 " | Reason: low-signal/test-like content");
+        else
+            meaningful.push_back(meaningful_entry(session));
+    }
+    std::string meaningful_text(text::trim(joined(meaningful, "\n\n")));
+    std::string low_signal_text(text::trim(joined(low_signal, "\n")));
+    if (meaningful_text.empty())
+        meaningful_text = "_No meaningful sessions found yet._";
+    if (low_signal_text.empty())
+        low_signal_text = "_No low-signal sessions skipped._";
+    return "## Meaningful Sessions\n\n" + meaningful_text + "\n\n## Low-Signal / Test Sessions Skipped\n\n" +
+           low_signal_text;
+}
+
+std::string media_summary(std::vector<MediaEntry> const& entries) {
+    if (entries.empty())
+        return "No media files found.";
+    // std::string compares bytes as unsigned values, so capitals come before lower case.
+    std::map<std::string, std::vector<MediaEntry const*>> groups;
+    for (auto const& entry : entries)
+        groups[entry.category].push_back(&entry);
+    std::string out;
+    bool first = true;
+    for (auto const& [category, items] : groups) {
+        if (!first)
+            out += "\n";
+        first = false;
+        out += "### " + category + "\n\nTotal files: " + std::to_string(items.size()) + "\n\n";
+        for (auto const* item : items) {
+            bool const named = !text::trim(item->display_name).empty();
+            out += "- " + (named ? item->display_name : item->file_name) + "\n";
+            out += "  - File: " + item->file_name + "\n";
+            out += "  - Type: " + item->media_type + "\n";
+            out += "  - Path: " + item->path + "\n";
+            if (auto const caption = text::trim(item->caption); !caption.empty())
+                out += "  - Caption: " + std::string(caption) + "\n";
+        }
+    }
+    return std::string(text::trim(out));
+}
+
+std::string vorrel_inventory(std::vector<std::string> folders, std::vector<std::string> files) {
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    return "### Top-Level Folders\n" + list_lines(folders, "/") + "\n\n### Top-Level Files\n" +
+           list_lines(files, "");
+}
+
+std::string render_context_pack(ContextPack const& pack) {
+    auto const& v = pack.vorrel;
+    auto const& d = pack.direction;
+    std::string const goal = direction_text(d.goal, "_No project goal saved._");
+    std::string const stage = direction_text(d.stage, "_No current stage saved._");
+    std::string const problem = direction_text(d.problem, "_No problem statement saved._");
+    std::string const constraints = direction_text(d.constraints, "_No constraints saved._");
+    std::string const next_actions = direction_text(d.next_action, "_No next actions saved._");
+
+    std::vector<std::string> const lines = {
+        "# AI Context Pack: " + v.name,
+        "",
+        "Generated Unix Timestamp: " + std::to_string(pack.generated),
+        "",
+        "## How To Use This Context",
+        "",
+        "This file is a project-state summary for AI assistants. Treat the Project Summary, Current Build State, "
+        "Active Next Actions, and Meaningful Sessions as the strongest context. Treat Low-Signal / Test "
+        "Sessions as intentionally ignored unless the user asks about them directly.",
+        "",
+        "## Vorrel Metadata",
+        "",
+        "- Name: " + v.name,
+        "- Slug: " + v.slug,
+        "- Type: " + v.kind,
+        "- Path: " + v.path,
+        "",
+        "## Project Summary",
+        "",
+        "The project is currently defined as: " + goal,
+        "",
+        "Current stage: " + stage,
+        "",
+        "Problem being solved: " + problem,
+        "",
+        "Primary constraints: " + constraints,
+        "",
+        "## Current Build State",
+        "",
+        "### Goal",
+        goal,
+        "",
+        "### Stage",
+        stage,
+        "",
+        "### Problem",
+        problem,
+        "",
+        "### Constraints",
+        constraints,
+        "",
+        "## Next Actions",
+        "",
+        next_actions,
+        "",
+        "## Vorrel Inventory",
+        "",
+        pack.inventory,
+        "",
+        "## Media Summary",
+        "",
+        "The media inventory below is grouped by category. Captions are more important than filenames. If a "
+        "media item has no caption, do not assume what the image shows unless the user provides more context.",
+        "",
+        pack.media_summary,
+        "",
+        "## Session Context",
+        "",
+        pack.session_context,
+    };
+    return joined(lines, "\n") + "\n";
+}
+
+Vorrel context_vorrel(fs::path const& vorrel) {
+    if (auto stored = read_vorrel_file(vorrel / "vorrel.json"); stored && *stored)
+        return **stored;
+    std::string const name = folder_name(vorrel);
+    bool const has_name = !name.empty() && name != "." && name != "..";
+    Vorrel fallback = fallback_vorrel(has_name ? fs::path(name) : fs::path("unknown-vorrel"));
+    fallback.path = path_text(vorrel);
+    return fallback;
+}
+
+Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path const& vorrel) {
+    // A relative path would have the pack written into whatever folder the program runs in.
+    TRY(require_absolute_vorrel_path(vorrel));
+    Vorrel const record = context_vorrel(vorrel);
+    ProjectDirection const direction = TRY(read_project_direction(vorrel));
+    auto const sessions = TRY(list_sessions(vorrel));
+    auto media = TRY(media_walk(vorrel / "media"));
+    sort_newest_first(media);
+
+    fs::path const context = vorrel / "context";
+    TRY(platform::create_folders(context));
+    auto const generated = TRY(epoch_seconds(clock));
+
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    std::error_code error;
+    fs::directory_iterator listing(vorrel, error);
+    if (error)
+        return Error{platform::system_error_text(error)};
+    for (auto it = listing; it != fs::directory_iterator{}; it.increment(error)) {
+        if (error)
+            return Error{platform::system_error_text(error)};
+        std::string name = it->path().filename().native();
+        if (!text::is_valid_utf8(name))
+            name = "unknown";
+        std::error_code type_error;
+        (fs::is_directory(it->path(), type_error) ? folders : files).push_back(std::move(name));
+    }
+    if (error)
+        return Error{platform::system_error_text(error)};
+
+    std::vector<SessionDocument> documents;
+    documents.reserve(sessions.size());
+    for (auto const& entry : sessions) {
+        // A document that cannot be read counts as empty, which makes it a low-signal session.
+        auto text = platform::read_text_file(entry.path);
+        documents.push_back({.entry = entry, .text = text ? std::move(*text) : std::string{}});
+    }
+
+    ContextPack const pack{
+        .vorrel = record,
+        .direction = direction,
+        .generated = generated,
+        .inventory = vorrel_inventory(std::move(folders), std::move(files)),
+        .media_summary = media_summary(media),
+        .session_context = session_context(documents),
+    };
+    fs::path const file = context_pack_path(vorrel);
+    TRY(platform::write_file_atomic(file, render_context_pack(pack)));
+    return path_text(file);
+}
+
+Result<std::string> read_context_pack(fs::path const& vorrel) {
+    TRY(require_absolute_vorrel_path(vorrel));
+    return platform::read_text_file(context_pack_path(vorrel));
+}
+
+Result<fs::path> context_pack_to_open(fs::path const& vorrel) {
+    TRY(require_absolute_vorrel_path(vorrel));
+    fs::path const file = context_pack_path(vorrel);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return Error{std::string(context_pack_not_generated_text)};
+    return file;
+}
+
+} // namespace vorrel::storage
