@@ -58,6 +58,8 @@ describe('session type lookups', () => {
     ['  design / cad  ', 'design-cad'],
     ['ELECTRONICS-WIRING', 'electronics-wiring'],
     ['\u3000Software / Firmware\u0085', 'software-firmware'],
+    // U+FEFF is not a blank for the host, so it is not trimmed here either.
+    ['\uFEFFTest / Debug', 'other'],
     ['Other', 'other'],
     ['Design/CAD', 'other'],
     ['Welding', 'other'],
