@@ -23,7 +23,8 @@ Result<CreateOutcome> create_file_exclusive(std::filesystem::path const& target,
 
 // Copies a file's content and last-modification time to a new file under `target`, complete or not at
 // all; an existing entry under that name answers `AlreadyExists` and is left as it was.
-Result<CreateOutcome> copy_file_exclusive(std::filesystem::path const& source, std::filesystem::path const& target);
+Result<CreateOutcome> copy_file_exclusive(std::filesystem::path const& source,
+                                          std::filesystem::path const& target);
 
 // Reads the whole file as bytes.
 Result<std::string> read_file(std::filesystem::path const& path);

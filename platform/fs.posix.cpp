@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -34,10 +35,13 @@ Result<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-std::string temporary_name(fs::path const& target) {
+// Short and independent of the target's name, so a target whose name is near the length limit still works.
+std::string temporary_name() {
     static std::mt19937_64 generator{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(generator() & 0xFFFFFFFF);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, ".vorrel-%012llx.tmp",
+                  static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
+    return buffer;
 }
 
 void sync_folder(fs::path const& folder) {
@@ -63,7 +67,7 @@ Result<void> write_file_atomic(fs::path const& target, std::string_view bytes) {
     }
 
     fs::path const folder = target.parent_path();
-    fs::path const temporary = folder / temporary_name(target);
+    fs::path const temporary = folder / temporary_name();
     int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return Error{errno_text(errno)};
@@ -98,7 +102,7 @@ Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_
     // The content goes to a temporary file first and is then linked under the final name, which fails
     // when the name is taken; so the document is never seen half-written and never replaces another.
     fs::path const folder = target.parent_path();
-    fs::path const temporary = folder / temporary_name(target);
+    fs::path const temporary = folder / temporary_name();
     int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return Error{errno_text(errno)};
@@ -141,7 +145,7 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
 
     // As for a new document: the copy is completed under a temporary name and then linked under its own,
     // so it is never seen half-copied and never replaces what is already there.
-    fs::path const temporary = target.parent_path() / temporary_name(target);
+    fs::path const temporary = target.parent_path() / temporary_name();
     int const out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         int const error_number = errno;

@@ -32,6 +32,14 @@ TEST(AtomicWriter, FailsWithTheSystemTextAndKeepsTheOldFile) {
     EXPECT_EQ(onto_folder.error(), "Is a directory");
 }
 
+TEST(AtomicWriter, HandlesNamesAtTheLengthLimit) {
+    TempFolder folder;
+    std::string const longest(255, 'a');
+    ASSERT_TRUE(write_file_atomic(folder.path() / longest, "x"));
+    EXPECT_EQ(*create_file_exclusive(folder.path() / (longest.substr(1) + "b"), "y"), CreateOutcome::Created);
+    EXPECT_EQ(write_file_atomic(folder.path() / (longest + "a"), "x").error(), "File name too long");
+}
+
 TEST(ExclusiveCreate, NeverReplacesAnExistingFile) {
     TempFolder folder;
     auto const file = folder.path() / "s.md";

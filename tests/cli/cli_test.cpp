@@ -1,0 +1,134 @@
+#include "cli/cli.hpp"
+#include "tests/support/fakes.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace vorrel::cli {
+
+namespace fs = std::filesystem;
+using testing::Sandbox;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run_words(Sandbox& box, std::vector<std::string> const& words) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int const status = run(words, box.services, out, err);
+    return {status, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(Cli, CreateListAndCallOnAThrowAwayHome) {
+    Sandbox box;
+    auto const created = run_words(box, {"create", "Robot Arm", "CAD"});
+    ASSERT_EQ(created.status, Success) << created.err;
+    std::string const path = (box.root() / "robot-arm").string();
+    EXPECT_EQ(created.out, path + "\n");
+    run_words(box, {"create", "alpha"});
+
+    auto const listed = run_words(box, {"list"});
+    EXPECT_EQ(listed.status, Success);
+    EXPECT_EQ(listed.out, "alpha\t\t" + (box.root() / "alpha").string() + "\nRobot Arm\tCAD\t" + path + "\n");
+
+    auto const as_json = run_words(box, {"--json", "list"});
+    auto const parsed = nlohmann::json::parse(as_json.out);
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[1]["slug"], "robot-arm");
+
+    auto const called = run_words(box, {"call", "start_here_exists", R"({"path":")" + path + R"("})"});
+    EXPECT_EQ(called.status, Success);
+    EXPECT_EQ(called.out, "false\n");
+}
+
+TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
+    Sandbox box;
+    run_words(box, {"create", "Rover"});
+    std::string const path = (box.root() / "rover").string();
+    auto const saved = run_words(box, {"call", "save_start_here",
+                                       nlohmann::json{{"path", path}, {"goal", "Drive"}, {"stage", "Frame"},
+                                                      {"problem", "Rough ground"}, {"constraints", "Cheap"},
+                                                      {"nextAction", "### Active\n- Cut plates"}}
+                                           .dump()});
+    ASSERT_EQ(saved.status, Success) << saved.err;
+    EXPECT_EQ(saved.out, "null\n");
+
+    auto const direction = run_words(box, {"direction", path});
+    EXPECT_EQ(direction.status, Success);
+    EXPECT_NE(direction.out.find("## Project Goal\nDrive\n"), std::string::npos) << direction.out;
+    EXPECT_NE(direction.out.find("## Next Action\n### Active\n- Cut plates\n"), std::string::npos);
+
+    auto const session = run_words(box, {"call", "create_session",
+                                         nlohmann::json{{"path", path}, {"title", "Frame cut"}, {"sessionType", "Build"},
+                                                        {"fields", nlohmann::json::array()},
+                                                        {"media", nlohmann::json::array()}}
+                                             .dump()});
+    ASSERT_EQ(session.status, Success) << session.err;
+    auto const sessions = run_words(box, {"sessions", path});
+    EXPECT_EQ(sessions.status, Success);
+    EXPECT_NE(sessions.out.find("\tFrame cut\t"), std::string::npos) << sessions.out;
+
+    testing::write_all(box.root() / "rover" / "media" / "build" / "1" / "photo.jpg", "jpeg");
+    auto const media = run_words(box, {"media", path});
+    EXPECT_EQ(media.status, Success);
+    EXPECT_NE(media.out.find("\tbuild\timage\t" + path + "/media/build/1/photo.jpg\n"), std::string::npos)
+        << media.out;
+
+    auto const pack = run_words(box, {"pack", path});
+    EXPECT_EQ(pack.status, Success) << pack.err;
+    EXPECT_EQ(pack.out, path + "/context/context-pack.md\n");
+    auto const printed = run_words(box, {"pack", path, "--stdout"});
+    EXPECT_EQ(printed.status, Success);
+    EXPECT_EQ(printed.out, testing::read_all(box.root() / "rover" / "context" / "context-pack.md"));
+}
+
+TEST(Cli, ErrorsAndUsage) {
+    Sandbox box;
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string err_contains;
+    };
+    // A plain file where a vorrel folder should be: nothing can be read or written below it.
+    std::string const not_a_folder = (box.home.path() / "plain-file").string();
+    testing::write_all(not_a_folder, "x");
+    std::vector<Case> const cases = {
+        {{}, UsageError, "usage: vorrel"},
+        {{"frobnicate"}, UsageError, "unknown subcommand 'frobnicate'"},
+        {{"create"}, UsageError, "usage: vorrel create"},
+        {{"sessions", "a", "b"}, UsageError, "usage: vorrel sessions"},
+        {{"list", "--stdout"}, UsageError, "usage: vorrel list"},
+        {{"create", "?!"}, CommandFailed, "Vorrel name cannot be empty.\n"},
+        {{"call", "create_vorrel", R"({"name":"x"})"}, CommandFailed,
+         "invalid args `kind` for command `create_vorrel`: missing required key kind\n"},
+        {{"call", "create_vorrel", "[1]"}, UsageError, "must be one JSON object"},
+        {{"call", "no_such_command"}, UsageError, "command no_such_command not found\n"},
+        {{"call", "select_and_copy_media", R"({"path":"/x","category":"c"})"}, NeedsDesktop, "needs the desktop program"},
+        {{"call", "shell:create_window"}, NeedsDesktop, "needs the desktop program"},
+        {{"pack", not_a_folder}, CommandFailed, "Not a directory"},
+    };
+    for (auto const& c : cases) {
+        auto const outcome = run_words(box, c.words);
+        std::string joined;
+        for (auto const& w : c.words)
+            joined += w + " ";
+        EXPECT_EQ(outcome.status, c.status) << joined << outcome.err;
+        EXPECT_NE(outcome.err.find(c.err_contains), std::string::npos) << joined << outcome.err;
+        EXPECT_EQ(outcome.out, "") << joined;
+    }
+    EXPECT_FALSE(fs::exists(box.root() / "x"));
+
+    auto const help = run_words(box, {"media", "--help"});
+    EXPECT_EQ(help.status, Success);
+    EXPECT_EQ(help.out.rfind("usage: vorrel media PATH", 0), 0u);
+}
+
+} // namespace vorrel::cli
