@@ -5,10 +5,11 @@
 namespace vorrel::commands {
 
 void add_context_commands(CommandTable& table) {
-    table.add("generate_context_pack", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const path = TRY(args.path("path"));
-        return Json(TRY(storage::generate_context_pack(services.clock, path)));
-    });
+    table.add("generate_context_pack",
+              [](platform::Services& services, Arguments const& args) -> Result<Json> {
+                  auto const path = TRY(args.path("path"));
+                  return Json(TRY(storage::generate_context_pack(services.clock, path)));
+              });
     table.add("read_context_pack", [](platform::Services&, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         return Json(TRY(storage::read_context_pack(path)));

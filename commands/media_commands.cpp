@@ -5,14 +5,15 @@
 namespace vorrel::commands {
 
 void add_media_commands(CommandTable& table) {
-    table.add("select_and_copy_media", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const path = TRY(args.path("path"));
-        auto const category = TRY(args.text("category"));
-        Json out = Json::array();
-        for (auto const& media : TRY(storage::select_and_copy_media(services, path, category)))
-            out.push_back(to_json(media));
-        return out;
-    });
+    table.add("select_and_copy_media",
+              [](platform::Services& services, Arguments const& args) -> Result<Json> {
+                  auto const path = TRY(args.path("path"));
+                  auto const category = TRY(args.text("category"));
+                  Json out = Json::array();
+                  for (auto const& media : TRY(storage::select_and_copy_media(services, path, category)))
+                      out.push_back(to_json(media));
+                  return out;
+              });
     table.add("list_media", [](platform::Services&, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         Json out = Json::array();

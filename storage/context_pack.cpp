@@ -18,18 +18,20 @@ namespace {
 constexpr std::string_view no_media_line = "_No media attached._";
 constexpr std::string_view evidence_section = "Evidence / Media";
 
-constexpr std::array<std::string_view, 9> filter_words = {"asd", "asds", "asdas", "sads", "sadas",
-                                                          "sdas", "hi",  "deez",  "urmom"};
+constexpr std::array<std::string_view, 9> filter_words = {"asd",  "asds", "asdas", "sads", "sadas",
+                                                          "sdas", "hi",   "deez",  "urmom"};
 
 bool is_ascii_alphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 bool is_signal_line(std::string_view line) {
-    return !line.empty() && !line.starts_with('#') && !line.starts_with("- [") && !line.starts_with("- Path:") &&
-           line != no_media_line && !is_number_line(line);
+    return !line.empty() && !line.starts_with('#') && !line.starts_with("- [") &&
+           !line.starts_with("- Path:") && line != no_media_line && !is_number_line(line);
 }
 
 std::string remove_all(std::string text, std::string_view piece) {
@@ -91,7 +93,9 @@ std::string folder_name(fs::path path) {
 
 } // namespace
 
-fs::path context_pack_path(fs::path const& vorrel) { return vorrel / "context" / "context-pack.md"; }
+fs::path context_pack_path(fs::path const& vorrel) {
+    return vorrel / "context" / "context-pack.md";
+}
 
 std::vector<std::string_view> trimmed_lines(std::string_view document) {
     std::vector<std::string_view> lines;
@@ -133,9 +137,9 @@ bool is_low_signal(std::string_view document) {
         return true;
     if (signal.size() < 25)
         return true;
-    auto const words_found = std::count_if(filter_words.begin(), filter_words.end(), [&](std::string_view word) {
-        return signal.find(word) != std::string::npos;
-    });
+    auto const words_found =
+        std::count_if(filter_words.begin(), filter_words.end(),
+                      [&](std::string_view word) { return signal.find(word) != std::string::npos; });
     if (words_found >= 2 && signal.size() < 180)
         return true;
     std::array<bool, 256> seen{};
@@ -244,7 +248,8 @@ std::string render_context_pack(ContextPack const& pack) {
         "",
         "## How To Use This Context",
         "",
-        "This file is a project-state summary for AI assistants. Treat the Project Summary, Current Build State, "
+        "This file is a project-state summary for AI assistants. Treat the Project Summary, Current Build "
+        "State, "
         "Active Next Actions, and Meaningful Sessions as the strongest context. Treat Low-Signal / Test "
         "Sessions as intentionally ignored unless the user asks about them directly.",
         "",
@@ -290,7 +295,8 @@ std::string render_context_pack(ContextPack const& pack) {
         "## Media Summary",
         "",
         "The media inventory below is grouped by category. Captions are more important than filenames. If a "
-        "media item has no caption, do not assume what the image shows unless the user provides more context.",
+        "media item has no caption, do not assume what the image shows unless the user provides more "
+        "context.",
         "",
         pack.media_summary,
         "",

@@ -15,7 +15,8 @@
 
 namespace vorrel::storage {
 
-inline constexpr std::string_view context_pack_not_generated_text = "Context pack has not been generated yet.";
+inline constexpr std::string_view context_pack_not_generated_text =
+    "Context pack has not been generated yet.";
 
 // context/context-pack.md inside the vorrel folder.
 std::filesystem::path context_pack_path(std::filesystem::path const& vorrel);

@@ -25,7 +25,9 @@ std::size_t extension_dot(std::string const& name) {
     return dot == std::string::npos || dot == 0 ? std::string::npos : dot;
 }
 
-bool has_usable_name(std::string const& name) { return !name.empty() && name != "." && name != ".."; }
+bool has_usable_name(std::string const& name) {
+    return !name.empty() && name != "." && name != "..";
+}
 
 bool exists_as_entry(fs::path const& path) {
     struct stat info {};
@@ -50,7 +52,8 @@ std::string numbered_name(std::string const& name, int counter) {
 
 // Copies under the first name of the batch folder that neither a file nor a metadata file holds yet, so
 // a second attach within the same second never replaces the first one's copy or its caption.
-Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& batch, std::string const& name) {
+Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& batch,
+                                        std::string const& name) {
     for (int counter = 1;; ++counter) {
         fs::path const destination = batch / numbered_name(name, counter);
         if (exists_as_entry(destination) || exists_as_entry(media_metadata_path(destination)))
@@ -89,7 +92,8 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         bool const followed = ::stat(path.c_str(), &info) == 0;
         if (followed && S_ISDIR(info.st_mode)) {
             Identity const identity{info.st_dev, info.st_ino};
-            if (std::find(walk.open_folders.begin(), walk.open_folders.end(), identity) != walk.open_folders.end())
+            if (std::find(walk.open_folders.begin(), walk.open_folders.end(), identity) !=
+                walk.open_folders.end())
                 continue;
             walk.open_folders.push_back(identity);
             auto walked = walk_folder(walk, path, entry_category);
@@ -167,8 +171,8 @@ Result<std::uint64_t> epoch_seconds(platform::Clock const& clock) {
     return static_cast<std::uint64_t>(seconds);
 }
 
-Result<std::vector<MediaAttachment>> select_and_copy_media(platform::Services& services, fs::path const& vorrel,
-                                                          std::string_view category) {
+Result<std::vector<MediaAttachment>>
+select_and_copy_media(platform::Services& services, fs::path const& vorrel, std::string_view category) {
     // Checked before the dialog: a relative path would put the media wherever the program happens to run,
     // and the user should not pick files for a call that cannot succeed.
     TRY(require_absolute_vorrel_path(vorrel));

@@ -43,8 +43,8 @@ Result<std::uint64_t> epoch_seconds(platform::Clock const& clock);
 // one metadata file beside each copy, answering one attachment record per copy. A cancelled dialog
 // answers an empty list and creates nothing. The vorrel path must be absolute.
 Result<std::vector<MediaAttachment>> select_and_copy_media(platform::Services& services,
-                                                          std::filesystem::path const& vorrel,
-                                                          std::string_view category);
+                                                           std::filesystem::path const& vorrel,
+                                                           std::string_view category);
 
 // Every file under the media folder at any depth, in the order the file system lists them.
 Result<std::vector<MediaEntry>> media_walk(std::filesystem::path const& media_folder);

@@ -35,18 +35,21 @@ TEST(MediaCommands, AttachListAndDeleteOverTheBridge) {
     EXPECT_FALSE(refused["ok"].get<bool>());
     EXPECT_TRUE(box.file_picker.titles.empty());
 
-    auto const attached = call_raw(box, "select_and_copy_media", {{"path", vorrel.string()}, {"category", "Photos"}});
+    auto const attached =
+        call_raw(box, "select_and_copy_media", {{"path", vorrel.string()}, {"category", "Photos"}});
     ASSERT_TRUE(attached["ok"].get<bool>()) << attached.dump();
     std::string const copy = (vorrel / "media" / "photos" / "1700000000" / "shot.PNG").string();
-    EXPECT_EQ(attached["value"].dump(), R"([{"file_name":"shot.PNG","path":")" + copy +
-                                            R"(","category":"photos","media_type":"image","display_name":"shot",)"
-                                            R"("caption":""}])");
+    EXPECT_EQ(attached["value"].dump(),
+              R"([{"file_name":"shot.PNG","path":")" + copy +
+                  R"(","category":"photos","media_type":"image","display_name":"shot",)"
+                  R"("caption":""}])");
 
     auto const listed = call_raw(box, "list_media", {{"path", vorrel.string()}});
     ASSERT_TRUE(listed["ok"].get<bool>()) << listed.dump();
-    EXPECT_EQ(listed["value"].dump(), R"([{"file_name":"shot.PNG","path":")" + copy +
-                                          R"(","category":"photos","media_type":"image","timestamp":1600000000,)"
-                                          R"("display_name":"shot","caption":""}])");
+    EXPECT_EQ(listed["value"].dump(),
+              R"([{"file_name":"shot.PNG","path":")" + copy +
+                  R"(","category":"photos","media_type":"image","timestamp":1600000000,)"
+                  R"("display_name":"shot","caption":""}])");
 
     auto const deleted = call_raw(box, "delete_media_file", {{"path", copy}});
     ASSERT_TRUE(deleted["ok"].get<bool>()) << deleted.dump();
@@ -81,7 +84,8 @@ TEST(ContextCommands, GenerateReadAndOpenOverTheBridge) {
     EXPECT_EQ(box.processes.started[0].arguments, std::vector<std::string>{pack.string()});
 
     box.processes.fail_with = "No such file or directory";
-    EXPECT_EQ(call_raw(box, "open_context_pack", {{"path", vorrel.string()}})["error"], "No such file or directory");
+    EXPECT_EQ(call_raw(box, "open_context_pack", {{"path", vorrel.string()}})["error"],
+              "No such file or directory");
 }
 
 } // namespace vorrel::commands

@@ -20,7 +20,9 @@ using testing::write_all;
 
 namespace {
 
-fs::path fixture_folder() { return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "context-pack"; }
+fs::path fixture_folder() {
+    return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "context-pack";
+}
 
 void set_modification_time(fs::path const& file, std::int64_t seconds) {
     timespec const times[2] = {{seconds, 0}, {seconds, 0}};
@@ -53,7 +55,10 @@ void expect_pack_matches(Sandbox& box, fs::path const& vorrel, std::string const
 
 SessionDocument session(std::string text, std::string title = "t") {
     return SessionDocument{
-        .entry = {.title = std::move(title), .file_name = "1-t.md", .path = "/v/sessions/1-t.md", .timestamp = 1,
+        .entry = {.title = std::move(title),
+                  .file_name = "1-t.md",
+                  .path = "/v/sessions/1-t.md",
+                  .timestamp = 1,
                   .session_type = "Other"},
         .text = std::move(text),
     };
@@ -110,10 +115,15 @@ TEST(ContextPack, VorrelRecordFallsBackToTheFolderName) {
         {"bench-psu", std::nullopt, {"bench psu", "bench-psu", "Unknown", (root / "bench-psu").string()}},
         {"bench-psu/", std::nullopt, {"bench psu", "bench-psu", "Unknown", (root / "bench-psu/").string()}},
         {"not-json", "{", {"not json", "not-json", "Unknown", (root / "not-json").string()}},
-        {"no-kind", R"({"name":"n","slug":"s","path":"p"})", {"no kind", "no-kind", "Unknown", (root / "no-kind").string()}},
-        {"bad-bytes", "{\"name\":\"\xFF\",\"slug\":\"s\",\"kind\":\"k\",\"path\":\"p\"}",
+        {"no-kind",
+         R"({"name":"n","slug":"s","path":"p"})",
+         {"no kind", "no-kind", "Unknown", (root / "no-kind").string()}},
+        {"bad-bytes",
+         "{\"name\":\"\xFF\",\"slug\":\"s\",\"kind\":\"k\",\"path\":\"p\"}",
          {"bad bytes", "bad-bytes", "Unknown", (root / "bad-bytes").string()}},
-        {"stored", R"({"kind":"CAD","name":"Arm","slug":"arm","path":"/old/arm","x":1})", {"Arm", "arm", "CAD", "/old/arm"}},
+        {"stored",
+         R"({"kind":"CAD","name":"Arm","slug":"arm","path":"/old/arm","x":1})",
+         {"Arm", "arm", "CAD", "/old/arm"}},
     };
     for (auto const& c : cases) {
         fs::create_directories(root / c.folder);
@@ -146,24 +156,31 @@ TEST(LowSignal, FollowsTheLengthWordAndVarietyRules) {
         {"Other with test test test: 17 characters",
          rendered("Other", {{"Rough Notes", "test test test"}, {"Next Step", ""}}), true},
         {"Design / CAD objective: 39 characters",
-         rendered("Design / CAD", {{"Rough Notes", ""}, {"Design Objective", "Stiffer bracket for the servo mount"}}),
+         rendered("Design / CAD",
+                  {{"Rough Notes", ""}, {"Design Objective", "Stiffer bracket for the servo mount"}}),
          false},
         {"24 characters", "## Notes\n" + repeated("abcdefgjklm", 24), true},
         {"25 characters", "## Notes\n" + repeated("abcdefgjklm", 25), false},
-        {"punctuation and other letters do not count", "## Notes\n" + repeated("abcdefgjklm", 24) + " !?-é", true},
+        {"punctuation and other letters do not count", "## Notes\n" + repeated("abcdefgjklm", 24) + " !?-é",
+         true},
         {"30 characters with asd and hi", "## Notes\n" + mash30, true},
         {"one filter word only", "## Notes\nasd " + repeated("bcefgjklmnopqrtuvwxyz", 27), false},
-        {"asds and asd overlap and count twice", "## Notes\nasds " + repeated("bcefgjklmnopqrtuvwxyz", 26), true},
-        {"179 characters with asd and hi", "## Notes\nasd hi " + repeated("bcefgjklmnopqrtuvwxyz", 174), true},
-        {"180 characters with asd and hi", "## Notes\nasd hi " + repeated("bcefgjklmnopqrtuvwxyz", 175), false},
+        {"asds and asd overlap and count twice", "## Notes\nasds " + repeated("bcefgjklmnopqrtuvwxyz", 26),
+         true},
+        {"179 characters with asd and hi", "## Notes\nasd hi " + repeated("bcefgjklmnopqrtuvwxyz", 174),
+         true},
+        {"180 characters with asd and hi", "## Notes\nasd hi " + repeated("bcefgjklmnopqrtuvwxyz", 175),
+         false},
         {"100 characters of five letters", "## Notes\n" + repeated("qwert", 100), true},
         {"159 characters of five letters", "## Notes\n" + repeated("qwert", 159), true},
         {"160 characters of five letters", "## Notes\n" + repeated("QWErt", 160), false},
         {"a year line is not signal", "## Notes\nBracket fit checked twice\n2024\n", true},
         {"a decimal line is signal", "## Notes\nBracket fit checked twice\n12.5\n", false},
         {"a negative number is signal", "## Notes\nBracket fit checked twice\n-125\n", false},
-        {"a number beyond 64 bits is signal", "## Notes\nBracket fit checked twice\n18446744073709551616\n", false},
-        {"the largest 64-bit number is not", "## Notes\nBracket fit checked twice\n18446744073709551615\n", true},
+        {"a number beyond 64 bits is signal", "## Notes\nBracket fit checked twice\n18446744073709551616\n",
+         false},
+        {"the largest 64-bit number is not", "## Notes\nBracket fit checked twice\n18446744073709551615\n",
+         true},
         {"carriage returns change nothing", "## Notes\r\nBracket fit checked twice\r\n12.5\r\n", false},
     };
     for (auto const& c : cases)
@@ -178,13 +195,15 @@ TEST(ExtractNotes, TakesFieldLinesUnderTheirSectionUpToTheEvidence) {
     };
     std::vector<Case> const cases = {
         {"design example",
-         render_session("Bracket", 1700000000, "Design / CAD",
-                        {{"Rough Notes", ""}, {"Design Objective", "Stiffer bracket for the servo mount"}},
-                        {{"a.png", "/v/media/design-cad/1/a.png", "design-cad", "image", "Shot", "Side view"}})
+         render_session(
+             "Bracket", 1700000000, "Design / CAD",
+             {{"Rough Notes", ""}, {"Design Objective", "Stiffer bracket for the servo mount"}},
+             {{"a.png", "/v/media/design-cad/1/a.png", "design-cad", "image", "Shot", "Side view"}})
              .text,
          "- Session Type: Design / CAD\n- Design Objective: Stiffer bracket for the servo mount"},
         {"numbers, headings and text before the first section",
-         "before\n# Session: x\n## Timestamp\n2024\n## Measurements\n  12.5  \n### Sub heading\n# single hash\n"
+         "before\n# Session: x\n## Timestamp\n2024\n## Measurements\n  12.5  \n### Sub heading\n# single "
+         "hash\n"
          "## A ## B\n  x  \n",
          "- Measurements: 12.5\n- Measurements: ### Sub heading\n- Measurements: # single hash\n- A B: x"},
         {"everything after the evidence heading is skipped",
@@ -223,23 +242,25 @@ TEST(MediaSummary, GroupsByCategoryInByteOrderWithCapitalsFirst) {
         {"ü.png", "/v/media/ärger/1/ü.png", "ärger", "image", 50, "Ü", ""},
         {"z.png", "/v/media/zeta/1/z.png", "zeta", "image", 10, "Z", ""},
     };
-    EXPECT_EQ(media_summary(entries), "### Build\n\nTotal files: 1\n\n"
-                                      "- b.stl\n  - File: b.stl\n  - Type: cad\n  - Path: /v/media/Build/1/b.stl\n\n"
-                                      "### photos\n\nTotal files: 2\n\n"
-                                      "-   New  \n  - File: new.png\n  - Type: image\n"
-                                      "  - Path: /v/media/photos/2/new.png\n  - Caption: On the bench\n"
-                                      "- old.png\n  - File: old.png\n  - Type: image\n"
-                                      "  - Path: /v/media/photos/1/old.png\n\n"
-                                      "### zeta\n\nTotal files: 1\n\n"
-                                      "- Z\n  - File: z.png\n  - Type: image\n  - Path: /v/media/zeta/1/z.png\n\n"
-                                      "### ärger\n\nTotal files: 1\n\n"
-                                      "- Ü\n  - File: ü.png\n  - Type: image\n  - Path: /v/media/ärger/1/ü.png");
+    EXPECT_EQ(media_summary(entries),
+              "### Build\n\nTotal files: 1\n\n"
+              "- b.stl\n  - File: b.stl\n  - Type: cad\n  - Path: /v/media/Build/1/b.stl\n\n"
+              "### photos\n\nTotal files: 2\n\n"
+              "-   New  \n  - File: new.png\n  - Type: image\n"
+              "  - Path: /v/media/photos/2/new.png\n  - Caption: On the bench\n"
+              "- old.png\n  - File: old.png\n  - Type: image\n"
+              "  - Path: /v/media/photos/1/old.png\n\n"
+              "### zeta\n\nTotal files: 1\n\n"
+              "- Z\n  - File: z.png\n  - Type: image\n  - Path: /v/media/zeta/1/z.png\n\n"
+              "### ärger\n\nTotal files: 1\n\n"
+              "- Ü\n  - File: ü.png\n  - Type: image\n  - Path: /v/media/ärger/1/ü.png");
 }
 
 TEST(VorrelInventory, SortsBothListsByteByByte) {
-    EXPECT_EQ(vorrel_inventory({"sessions", "Zeta", "context", "äpfel"}, {"vorrel.json", "README.md", ".hidden"}),
-              "### Top-Level Folders\n- Zeta/\n- context/\n- sessions/\n- äpfel/\n\n"
-              "### Top-Level Files\n- .hidden\n- README.md\n- vorrel.json");
+    EXPECT_EQ(
+        vorrel_inventory({"sessions", "Zeta", "context", "äpfel"}, {"vorrel.json", "README.md", ".hidden"}),
+        "### Top-Level Folders\n- Zeta/\n- context/\n- sessions/\n- äpfel/\n\n"
+        "### Top-Level Files\n- .hidden\n- README.md\n- vorrel.json");
     EXPECT_EQ(vorrel_inventory({}, {}), "### Top-Level Folders\n- None\n\n### Top-Level Files\n- None");
 }
 
@@ -253,9 +274,10 @@ TEST(ContextPack, InventoryListsTheContextFolderAndLinksByWhatTheyLeadTo) {
     write_all(vorrel / "bad\xFFname", "x");
     ASSERT_TRUE(generate_context_pack(box.clock, vorrel));
     std::string const pack = read_all(vorrel / "context" / "context-pack.md");
-    EXPECT_NE(pack.find("### Top-Level Folders\n- context/\n- linked-folder/\n\n### Top-Level Files\n- dangling\n"
-                        "- unknown\n\n## Media Summary"),
-              std::string::npos)
+    EXPECT_NE(
+        pack.find("### Top-Level Folders\n- context/\n- linked-folder/\n\n### Top-Level Files\n- dangling\n"
+                  "- unknown\n\n## Media Summary"),
+        std::string::npos)
         << pack;
 }
 
@@ -312,7 +334,8 @@ TEST(ContextPack, ReadAndOpenNeedAGeneratedPackAndAnAbsolutePath) {
     EXPECT_EQ(*context_pack_to_open(vorrel), vorrel / "context" / "context-pack.md");
 
     for (std::string const relative : {"", "arm", "./arm"}) {
-        EXPECT_EQ(generate_context_pack(box.clock, relative).error(), "Vorrel path must be an absolute path.");
+        EXPECT_EQ(generate_context_pack(box.clock, relative).error(),
+                  "Vorrel path must be an absolute path.");
         EXPECT_EQ(read_context_pack(relative).error(), "Vorrel path must be an absolute path.");
         EXPECT_EQ(context_pack_to_open(relative).error(), "Vorrel path must be an absolute path.");
     }

@@ -81,8 +81,12 @@ TEST(MediaCategory, BlankIsOtherAndTheRestIsTheSlug) {
         std::string slug;
     };
     std::vector<Case> const cases = {
-        {"", "other"},          {"   \t", "other"},         {"Quick Capture", "quick-capture"},
-        {"R&D / Tests", "r-d-tests"}, {"Ünïcode", "n-code"}, {"Design / CAD", "design-cad"},
+        {"", "other"},
+        {"   \t", "other"},
+        {"Quick Capture", "quick-capture"},
+        {"R&D / Tests", "r-d-tests"},
+        {"Ünïcode", "n-code"},
+        {"Design / CAD", "design-cad"},
         {"?!", ""},
     };
     for (auto const& c : cases)
@@ -125,8 +129,9 @@ TEST(SelectAndCopyMedia, CopiesContentAndTimeIntoABatchFolderWithMetadata) {
     EXPECT_EQ(modification_time(batch / "photo.JPG"), 1600000000);
     EXPECT_EQ(read_all(batch / "photo.JPG.vorrel-media.json"),
               "{\n  \"display_name\": \"photo\",\n  \"caption\": \"\"\n}");
-    EXPECT_EQ(sorted_names_in(batch), (std::vector<std::string>{"archive.tar.gz", "archive.tar.gz.vorrel-media.json",
-                                                                "photo.JPG", "photo.JPG.vorrel-media.json"}));
+    EXPECT_EQ(sorted_names_in(batch),
+              (std::vector<std::string>{"archive.tar.gz", "archive.tar.gz.vorrel-media.json", "photo.JPG",
+                                        "photo.JPG.vorrel-media.json"}));
 
     // The library shows the source's time, not the attach time.
     auto const listed = list_media(vorrel.string());
@@ -205,7 +210,6 @@ TEST(SelectAndCopyMedia, APunctuationCategoryPutsTheBatchInTheMediaFolder) {
     ASSERT_EQ(copied->size(), 1u);
     EXPECT_EQ((*copied)[0].category, "");
     EXPECT_EQ(read_all(vorrel / "media" / "1700000000" / "x.stl"), "solid");
-
 }
 
 TEST(SelectAndCopyMedia, ARelativeVorrelPathIsRefusedBeforeTheDialog) {
@@ -243,8 +247,9 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
     std::vector<Case> const cases = {
         {media / "loose.png", std::nullopt, "loose.png", "loose", ""},
         {media / "photos" / "x" / "y" / "deep.mp4", std::nullopt, "photos", "deep", ""},
-        {media / "photos" / "1" / "kept.jpg", R"({"caption":"  as stored ","extra":1,"display_name":"  Front "})",
-         "photos", "  Front ", "  as stored "},
+        {media / "photos" / "1" / "kept.jpg",
+         R"({"caption":"  as stored ","extra":1,"display_name":"  Front "})", "photos", "  Front ",
+         "  as stored "},
         {media / "photos" / "1" / "empty.jpg", R"({"display_name":"","caption":""})", "photos", "", ""},
         {media / "b" / "no-caption.pdf", R"({"display_name":"Named"})", "b", "no-caption", ""},
         {media / "b" / "not-json.pdf", "{display_name: x", "b", "not-json", ""},
@@ -282,8 +287,8 @@ TEST(ListMedia, NewestFirstKeepingWalkOrderForEqualTimes) {
     Sandbox box;
     fs::path const media = box.root() / "arm" / "media";
     std::vector<std::pair<std::string, std::int64_t>> const files = {
-        {"a/one.png", 100}, {"a/two.png", 300}, {"b/three.png", 200}, {"b/four.png", 300},
-        {"c/five.png", 200}, {"old.png", -50},  {"c/six.png", 300},
+        {"a/one.png", 100},  {"a/two.png", 300}, {"b/three.png", 200}, {"b/four.png", 300},
+        {"c/five.png", 200}, {"old.png", -50},   {"c/six.png", 300},
     };
     for (auto const& [name, time] : files) {
         write_all(media / name, "x");
@@ -318,8 +323,8 @@ TEST(ListMedia, AMissingFolderOrPathIsAnEmptyListAndARelativePathListsNothing) {
         ~WorkingFolder() { fs::current_path(previous); }
     } const restore;
     fs::current_path(box.home.path());
-    for (std::string const& path : {(box.root() / "arm").string(), (box.root() / "nope").string(), std::string{},
-                                    std::string{"rel"}}) {
+    for (std::string const& path :
+         {(box.root() / "arm").string(), (box.root() / "nope").string(), std::string{}, std::string{"rel"}}) {
         auto const listed = list_media(path);
         ASSERT_TRUE(listed) << path;
         EXPECT_TRUE(listed->empty()) << path;
@@ -332,10 +337,10 @@ TEST(ListMedia, FollowsFolderLinksButNotBackIntoTheWalk) {
     fs::path const media = vorrel / "media";
     write_all(media / "photos" / "a.png", "a");
     write_all(box.home.path() / "elsewhere" / "b.png", "b");
-    fs::create_directory_symlink("..", media / "photos" / "up");               // back to the media folder
-    fs::create_directory_symlink(".", media / "photos" / "here");              // to itself
-    fs::create_directory_symlink("../..", media / "photos" / "vorrel");        // around through the vorrel
-    fs::create_directory_symlink(box.home.path() / "elsewhere", media / "linked");  // out of the tree
+    fs::create_directory_symlink("..", media / "photos" / "up");        // back to the media folder
+    fs::create_directory_symlink(".", media / "photos" / "here");       // to itself
+    fs::create_directory_symlink("../..", media / "photos" / "vorrel"); // around through the vorrel
+    fs::create_directory_symlink(box.home.path() / "elsewhere", media / "linked"); // out of the tree
     fs::create_symlink(box.home.path() / "no-such-file.png", media / "photos" / "dangling.png");
     set_modification_time(media / "photos" / "dangling.png", 1234);
 
@@ -374,10 +379,12 @@ TEST(DeleteMediaFile, RemovesTheFileAndItsMetadataWhicheverIsThere) {
     ASSERT_TRUE(write_media_metadata(batch / "meta-only.png", {"Meta", ""}));
     write_all(batch / "neighbour.png", "x");
     ASSERT_TRUE(write_media_metadata(batch / "neighbour.png", {"Stay", ""}));
-    write_all(batch / "media.vorrel-media.json", R"({"display_name":"of the file named media","caption":""})");
+    write_all(batch / "media.vorrel-media.json",
+              R"({"display_name":"of the file named media","caption":""})");
     write_all(batch / "bad\xFFname.png", "x");
 
-    for (std::string const name : {"both.png", "file-only.png", "meta-only.png", "never-there.png", "bad\xFFname.png"}) {
+    for (std::string const name :
+         {"both.png", "file-only.png", "meta-only.png", "never-there.png", "bad\xFFname.png"}) {
         auto const deleted = delete_media_file((batch / name).string());
         ASSERT_TRUE(deleted) << name << ": " << deleted.error();
     }
