@@ -129,7 +129,8 @@ Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_
 }
 
 Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const& target) {
-    int const in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open keeps a named pipe from holding the program until some writer comes.
+    int const in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return Error{errno_text(errno)};
     struct stat info {};
@@ -138,9 +139,10 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
         ::close(in);
         return Error{errno_text(error_number)};
     }
-    if (S_ISDIR(info.st_mode)) {
+    // Only regular files are copied: a device such as /dev/zero would never end, a pipe never be whole.
+    if (!S_ISREG(info.st_mode)) {
         ::close(in);
-        return Error{errno_text(EISDIR)};
+        return Error{errno_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)};
     }
 
     // As for a new document: the copy is completed under a temporary name and then linked under its own,

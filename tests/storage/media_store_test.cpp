@@ -185,9 +185,13 @@ TEST(SelectAndCopyMedia, AFailedCopyAnswersTheSystemTextAndKeepsEarlierCopies) {
     fs::path const vorrel = box.root() / "arm";
     write_all(box.home.path() / "good.png", "png");
     fs::create_directories(box.home.path() / "a-folder.png");
+    ASSERT_EQ(::mkfifo((box.home.path() / "pipe.png").c_str(), 0600), 0);
+    // A device or a pipe is refused rather than read for ever or waited on.
     for (auto const& [bad, error] : std::vector<std::pair<fs::path, std::string>>{
              {box.home.path() / "missing.png", "No such file or directory"},
              {box.home.path() / "a-folder.png", "Is a directory"},
+             {"/dev/zero", "Invalid argument"},
+             {box.home.path() / "pipe.png", "Invalid argument"},
          }) {
         box.clock.seconds += 1;
         box.file_picker.answer = {box.home.path() / "good.png", bad, box.home.path() / "good.png"};
