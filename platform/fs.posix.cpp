@@ -199,12 +199,18 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
 }
 
 Result<std::string> read_file(fs::path const& path) {
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or device dropped into a vorrel must not hold a listing for ever: opening does not wait for
+    // a writer, and only regular files and folders (which fail on reading) are read.
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Error{errno_text(errno)};
     std::string out;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return Error{errno_text(EINVAL)};
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
         out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     while (true) {

@@ -293,6 +293,7 @@ TEST(ContextPack, FailuresLeaveTheEarlierPackAndUnreadableSessionsDoNot) {
     // Unreadable sessions are low-signal entries, not failures.
     write_all(vorrel / "sessions" / "1700000000-bad.md", "# Session: Bad\n\xFF\xFE");
     fs::create_directories(vorrel / "sessions" / "1700000001-folder.md");
+    ASSERT_EQ(::mkfifo((vorrel / "sessions" / "1700000002-pipe.md").c_str(), 0600), 0);
     auto const with_bad = generate_context_pack(box.clock, vorrel);
     ASSERT_TRUE(with_bad) << with_bad.error();
     std::string const second = read_all(pack);
@@ -300,6 +301,7 @@ TEST(ContextPack, FailuresLeaveTheEarlierPackAndUnreadableSessionsDoNot) {
               std::string::npos)
         << second;
     EXPECT_NE(second.find("File: 1700000001-folder.md | Reason: low-signal"), std::string::npos);
+    EXPECT_NE(second.find("File: 1700000002-pipe.md | Reason: low-signal"), std::string::npos);
 
     // A direction document that is not text fails the generation with the system's text.
     write_all(vorrel / "notes" / "project-direction.md", "## Project Goal\n\xFF\n");

@@ -270,10 +270,13 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
     // A metadata "file" that is a folder counts as absent.
     fs::create_directories(media / "c" / "odd.png.vorrel-media.json");
     write_all(media / "c" / "odd.png", "data");
+    // Nor does a pipe in its place, which nothing will ever write to.
+    write_all(media / "c" / "piped.png", "data");
+    ASSERT_EQ(::mkfifo((media / "c" / "piped.png.vorrel-media.json").c_str(), 0600), 0);
 
     auto const listed = list_media(vorrel.string());
     ASSERT_TRUE(listed) << listed.error();
-    ASSERT_EQ(listed->size(), cases.size() + 1);
+    ASSERT_EQ(listed->size(), cases.size() + 2);
     for (auto const& c : cases) {
         auto const* entry = find_entry(*listed, c.file.filename().string());
         ASSERT_NE(entry, nullptr) << c.file;
@@ -285,6 +288,8 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
     }
     ASSERT_NE(find_entry(*listed, "odd.png"), nullptr);
     EXPECT_EQ(find_entry(*listed, "odd.png")->display_name, "odd");
+    ASSERT_NE(find_entry(*listed, "piped.png"), nullptr);
+    EXPECT_EQ(find_entry(*listed, "piped.png")->display_name, "piped");
 }
 
 TEST(ListMedia, NewestFirstKeepingWalkOrderForEqualTimes) {
