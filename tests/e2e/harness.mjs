@@ -43,7 +43,7 @@ function xWindows(...args) {
   return execFileSync('/usr/bin/python3', [join(here, 'x-windows.py'), ...args], { encoding: 'utf8' });
 }
 
-export async function startProgram({ home, pathPrefix } = {}) {
+export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
   const port = await freePort();
   const env = {
     ...process.env,
@@ -52,6 +52,7 @@ export async function startProgram({ home, pathPrefix } = {}) {
     QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
     XDG_RUNTIME_DIR: home,
+    ...extraEnv,
   };
   if (pathPrefix) env.PATH = `${pathPrefix}:${process.env.PATH}`;
   const child = spawn(programPath, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
