@@ -164,6 +164,31 @@ describe('launcher window', () => {
     assert.equal(violation, 'img-src');
   });
 
+  test('a video inside the workspace root plays and seeks through the asset scheme', async () => {
+    const clip = join(home, 'Projects', 'Vorrels', 'robot-arm', 'media', 'clip one.webm');
+    copyFileSync(new URL('./fixtures/clip.webm', import.meta.url), clip);
+    const src = `asset://localhost${clip.split('/').map(encodeURIComponent).join('/')}`;
+    const played = await launcher.evaluate(
+      (source) =>
+        new Promise((resolvePlay) => {
+          const video = document.createElement('video');
+          video.muted = true;
+          video.onerror = () => resolvePlay({ error: video.error?.message ?? 'error' });
+          video.onloadedmetadata = () => {
+            video.onseeked = () => {
+              resolvePlay({ duration: video.duration, time: video.currentTime });
+              video.remove();
+            };
+            video.currentTime = 4.5;
+          };
+          video.src = source;
+          document.body.appendChild(video);
+        }),
+      src,
+    );
+    assert.deepEqual(played, { duration: 6, time: 4.5 });
+  });
+
   test('shell operations follow the permission set of the calling window', async () => {
     const openUrl = await invoke(launcher, 'shell:open_url', { url: 'https://example.invalid/' });
     assert.equal(openUrl.ok, false);
