@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Times the command-line benchmarks against their floors and prints min/median/max and the ratios.
+
+Floor and subject runs alternate, so drift on a shared machine (other builds, the page cache) falls on both
+alike. Each figure is the wall time of one process from start to exit, output sent to /dev/null.
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+
+def run_once(argv, cwd=None, env=None):
+    start = time.perf_counter()
+    done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd, env=env)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"measure: {argv[0]} failed ({done.returncode}):\n{done.stderr.decode(errors='replace')}")
+    return elapsed, done.stderr.decode(errors="replace")
+
+
+def peak_rss_mb(time_v_output):
+    found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", time_v_output)
+    if not found:
+        sys.exit("measure: /usr/bin/time -v printed no peak memory:\n" + time_v_output)
+    return int(found.group(1)) / 1024
+
+
+class Contender:
+    def __init__(self, name, argv, memory=False, cwd=None, env=None):
+        self.name, self.argv, self.memory, self.cwd, self.env = name, argv, memory, cwd, env
+        self.seconds, self.peak_mb = [], []
+
+    def run(self, record=True):
+        argv = (["/usr/bin/time", "-v"] + self.argv) if self.memory else self.argv
+        elapsed, stderr = run_once(argv, self.cwd, self.env)
+        if record:
+            self.seconds.append(elapsed)
+            if self.memory:
+                self.peak_mb.append(peak_rss_mb(stderr))
+
+
+def spread(values, unit, digits):
+    return (f"min {min(values):.{digits}f} {unit}  median {statistics.median(values):.{digits}f} {unit}  "
+            f"max {max(values):.{digits}f} {unit}")
+
+
+def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1):
+    """Runs floor and subject alternately; `meets(ratio, floor, subject)` says whether the goal is met."""
+    print(f"\n{title}", flush=True)
+    for _ in range(warmup):
+        floor.run(record=False)
+        subject.run(record=False)
+    for _ in range(runs):
+        floor.run()
+        subject.run()
+    width = max(len(floor.name), len(subject.name))
+    for contender in (floor, subject):
+        line = f"  {contender.name:<{width}}  {spread(contender.seconds, 's', 3)}"
+        if contender.memory:
+            line += f"  | peak RSS {spread(contender.peak_mb, 'MB', 1)}"
+        print(line)
+    ratio = statistics.median(subject.seconds) / statistics.median(floor.seconds)
+    ratio_min = min(subject.seconds) / min(floor.seconds)
+    verdict = "meets" if meets(ratio, floor, subject) else "MISSES"
+    print(f"  ratio of medians {ratio:.2f}x (of minimums {ratio_min:.2f}x); goal {goal_text}: {verdict}")
+    results.append({
+        "benchmark": title,
+        "goal": goal_text,
+        "meets": verdict == "meets",
+        "ratio_of_medians": round(ratio, 3),
+        "ratio_of_minimums": round(ratio_min, 3),
+        "runs": runs,
+        "contenders": [
+            {"name": c.name, "argv": " ".join(c.argv[:3]) + (" ..." if len(c.argv) > 3 else ""),
+             "seconds": [round(s, 4) for s in c.seconds],
+             "peak_rss_mb": [round(m, 1) for m in c.peak_mb]}
+            for c in (floor, subject)
+        ],
+    })
+
+
+def files_benchmarks(args):
+    vorrel = Path(args.vorrel)
+    sessions = sorted(str(p) for p in (vorrel / "sessions").iterdir() if p.name.endswith(".md"))
+    media_files = sum(1 for p in (vorrel / "media").rglob("*")
+                      if p.is_file() and not p.name.endswith(".vorrel-media.json"))
+    results = []
+    runs = args.runs
+
+    compare(f"list_sessions over {len(sessions)} session documents",
+            Contender("floor: cat of the same files", ["cat", *sessions]),
+            Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)]),
+            runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results)
+
+    compare(f"list_media over {media_files} media files",
+            Contender("floor: find -printf of their times",
+                      ["find", str(vorrel / "media"), "-type", "f", "-printf", "%T@ %p\n"]),
+            Contender("vorrel media PATH", [args.cli, "media", str(vorrel)]),
+            runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results)
+
+    compare(f"generate_context_pack over {len(sessions)} sessions and {media_files} media",
+            Contender("floor: read every session, walk media", [args.pack_floor, str(vorrel)]),
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)]),
+            runs, "<= 2x", lambda r, f, s: r <= 2, results)
+
+    out = Path(args.scratch) / "repomix-output.md"
+    repomix_runs = max(2, runs // 2)
+
+    def faster_and_leaner(ratio, repomix, pack):
+        # Here the subject is repomix: it must take at least 8 times as long and more peak memory.
+        return ratio >= 8 and statistics.median(pack.peak_mb) < statistics.median(repomix.peak_mb)
+
+    compare(f"generate_context_pack vs repomix {args.repomix_version}, packing the {len(sessions)} session "
+            "documents into one markdown file",
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], memory=True),
+            Contender("repomix --style markdown",
+                      [args.repomix, "--style", "markdown", "--no-security-check", "--quiet",
+                       "-o", str(out), str(vorrel / "sessions")],
+                      memory=True, cwd=args.scratch),
+            repomix_runs, "repomix >= 8x the pack's time, pack's peak RSS smaller", faster_and_leaner, results)
+    return results
+
+
+def paint_report(args):
+    data = json.loads(Path(args.samples).read_text())
+    results = []
+    print(f"\nprogram start to window painted, {len(data['floor'])} runs each (memory: PSS of the process "
+          "and its web engine children, once painted)", flush=True)
+    rows = [("floor: minimal Qt web view, static page", data["floor"]),
+            ("project-vorrel, launcher", data["subject"])]
+    width = max(len(name) for name, _ in rows)
+    for name, samples in rows:
+        ms = [s["ms"] / 1000 for s in samples]
+        pss = [s["pss_mb"] for s in samples]
+        rss = [s["rss_mb"] for s in samples]
+        print(f"  {name:<{width}}  {spread(ms, 's', 3)}  | PSS {spread(pss, 'MB', 1)}"
+              f"  | RSS sum median {statistics.median(rss):.1f} MB")
+    floor_ms = statistics.median(s["ms"] for s in data["floor"])
+    subject_ms = statistics.median(s["ms"] for s in data["subject"])
+    floor_pss = statistics.median(s["pss_mb"] for s in data["floor"])
+    subject_pss = statistics.median(s["pss_mb"] for s in data["subject"])
+    ratio = subject_ms / floor_ms
+    extra = subject_pss - floor_pss
+    print(f"  time: ratio of medians {ratio:.2f}x; goal <= 1.2x: {'meets' if ratio <= 1.2 else 'MISSES'}")
+    print(f"  memory: floor + {extra:.1f} MB (PSS medians); goal <= floor + 30 MB: "
+          f"{'meets' if extra <= 30 else 'MISSES'}")
+    results.append({"benchmark": "start to painted", "ratio_of_medians": round(ratio, 3),
+                    "extra_pss_mb": round(extra, 1), "samples": data})
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    sub = parser.add_subparsers(dest="what", required=True)
+    files = sub.add_parser("files")
+    files.add_argument("--cli", required=True)
+    files.add_argument("--pack-floor", required=True)
+    files.add_argument("--repomix", required=True)
+    files.add_argument("--repomix-version", required=True)
+    files.add_argument("--vorrel", required=True)
+    files.add_argument("--scratch", required=True)
+    files.add_argument("--runs", type=int, default=7)
+    files.add_argument("--json", required=True)
+    paint = sub.add_parser("paint")
+    paint.add_argument("--samples", required=True)
+    paint.add_argument("--json", required=True)
+    args = parser.parse_args()
+    results = files_benchmarks(args) if args.what == "files" else paint_report(args)
+    Path(args.json).write_text(json.dumps(results, indent=2) + "\n")
+
+
+if __name__ == "__main__":
+    main()
