@@ -52,6 +52,21 @@ void sync_folder(fs::path const& folder) {
     }
 }
 
+// Gives a finished temporary file its final name, which fails when the name is taken, and drops the
+// temporary name either way.
+Result<CreateOutcome> link_in_place(fs::path const& temporary, fs::path const& target) {
+    int const linked = ::link(temporary.c_str(), target.c_str());
+    int const error_number = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        if (error_number == EEXIST)
+            return CreateOutcome::AlreadyExists;
+        return Error{errno_text(error_number)};
+    }
+    sync_folder(target.parent_path());
+    return CreateOutcome::Created;
+}
+
 } // namespace
 
 Result<void> write_file_atomic(fs::path const& target, std::string_view bytes) {
@@ -116,16 +131,7 @@ Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_
         ::unlink(temporary.c_str());
         return Error{errno_text(error_number)};
     }
-    int const linked = ::link(temporary.c_str(), target.c_str());
-    int const error_number = errno;
-    ::unlink(temporary.c_str());
-    if (linked != 0) {
-        if (error_number == EEXIST)
-            return CreateOutcome::AlreadyExists;
-        return Error{errno_text(error_number)};
-    }
-    sync_folder(folder);
-    return CreateOutcome::Created;
+    return link_in_place(temporary, target);
 }
 
 Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const& target) {
@@ -186,16 +192,7 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
         ::unlink(temporary.c_str());
         return Error{errno_text(error_number)};
     }
-    int const linked = ::link(temporary.c_str(), target.c_str());
-    int const error_number = errno;
-    ::unlink(temporary.c_str());
-    if (linked != 0) {
-        if (error_number == EEXIST)
-            return CreateOutcome::AlreadyExists;
-        return Error{errno_text(error_number)};
-    }
-    sync_folder(target.parent_path());
-    return CreateOutcome::Created;
+    return link_in_place(temporary, target);
 }
 
 Result<std::string> read_file(fs::path const& path) {
