@@ -84,6 +84,32 @@ std::string meaningful_entry(SessionDocument const& session) {
            extract_notes(session.text);
 }
 
+// The lines of trimmed_lines, one at a time: the scans of a large vorrel then keep no list of them, and the
+// low-signal test can stop early.
+class TrimmedLines {
+public:
+    explicit TrimmedLines(std::string_view document) : m_rest(document) {}
+
+    bool next(std::string_view& line) {
+        if (m_done || m_rest.empty())
+            return false;
+        auto const end = m_rest.find('\n');
+        line = m_rest.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = text::trim(line);
+        if (end == std::string_view::npos)
+            m_done = true;
+        else
+            m_rest.remove_prefix(end + 1);
+        return true;
+    }
+
+private:
+    std::string_view m_rest;
+    bool m_done = false;
+};
+
 // "/a/b/" is the folder b, as "/a/b" is; "/", "." and ".." name no folder of their own.
 std::string folder_name(fs::path path) {
     if (!path.has_filename() && path.has_relative_path())
@@ -99,16 +125,9 @@ fs::path context_pack_path(fs::path const& vorrel) {
 
 std::vector<std::string_view> trimmed_lines(std::string_view document) {
     std::vector<std::string_view> lines;
-    while (!document.empty()) {
-        auto const end = document.find('\n');
-        std::string_view line = document.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(text::trim(line));
-        if (end == std::string_view::npos)
-            break;
-        document.remove_prefix(end + 1);
-    }
+    TrimmedLines cursor(document);
+    for (std::string_view line; cursor.next(line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -123,15 +142,20 @@ bool is_number_line(std::string_view line) {
 }
 
 bool is_low_signal(std::string_view document) {
+    // Past this many signal characters no rule below can call a session low-signal.
+    constexpr std::size_t decided_meaningful = 180;
     std::string signal;
     bool any_signal_line = false;
-    for (auto const line : trimmed_lines(document)) {
+    TrimmedLines lines(document);
+    for (std::string_view line; lines.next(line);) {
         if (!is_signal_line(line))
             continue;
         any_signal_line = true;
         for (char const c : line)
             if (is_ascii_alphanumeric(c))
                 signal.push_back(ascii_lower(c));
+        if (signal.size() >= decided_meaningful)
+            return false;
     }
     if (!any_signal_line)
         return true;
@@ -140,7 +164,7 @@ bool is_low_signal(std::string_view document) {
     auto const words_found =
         std::count_if(filter_words.begin(), filter_words.end(),
                       [&](std::string_view word) { return signal.find(word) != std::string::npos; });
-    if (words_found >= 2 && signal.size() < 180)
+    if (words_found >= 2 && signal.size() < decided_meaningful)
         return true;
     std::array<bool, 256> seen{};
     std::size_t distinct = 0;
@@ -153,7 +177,8 @@ bool is_low_signal(std::string_view document) {
 std::string extract_notes(std::string_view document) {
     std::vector<std::string> notes;
     std::string section;
-    for (auto const line : trimmed_lines(document)) {
+    TrimmedLines lines(document);
+    for (std::string_view line; lines.next(line);) {
         if (line.starts_with("# Session:") || line == no_media_line)
             continue;
         if (line.starts_with("## Evidence / Media")) {

@@ -10,25 +10,31 @@ std::string trimmed(std::string_view value) {
     return std::string(text::trim(value));
 }
 
-std::vector<std::string_view> split_lines(std::string_view document, std::string& normalised) {
-    normalised.clear();
-    normalised.reserve(document.size());
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        if (document[i] == '\r' && i + 1 < document.size() && document[i + 1] == '\n')
-            continue;
-        normalised.push_back(document[i]);
+// Steps through a document's lines without copying it: split at line feeds, a carriage return before a line
+// feed dropped, no empty line after a final line feed. The listing reads a section of every document, so
+// this stays cheap.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view document) : m_rest(document) {}
+
+    bool next(std::string_view& line) {
+        if (m_rest.empty())
+            return false;
+        auto const end = m_rest.find('\n');
+        line = m_rest.substr(0, end);
+        if (end == std::string_view::npos) {
+            m_rest = {};
+        } else {
+            m_rest.remove_prefix(end + 1);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+        }
+        return true;
     }
-    std::vector<std::string_view> lines;
-    std::string_view rest = normalised;
-    while (!rest.empty()) {
-        auto const end = rest.find('\n');
-        lines.push_back(rest.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    return lines;
-}
+
+private:
+    std::string_view m_rest;
+};
 
 bool starts_section(std::string_view line) {
     return text::trim(line).starts_with("## ");
@@ -101,21 +107,25 @@ RenderedSession render_session(std::string_view title, std::int64_t seconds, std
 }
 
 std::string read_section(std::string_view document, std::string_view name) {
-    std::string normalised;
-    auto const lines = split_lines(document, normalised);
     std::string const heading = text::to_lower("## " + std::string(name));
-
-    std::size_t at = 0;
-    while (at < lines.size() && text::to_lower(text::trim(lines[at])) != heading)
-        ++at;
-    if (at == lines.size())
+    LineCursor lines(document);
+    std::string_view line;
+    bool found = false;
+    while (!found && lines.next(line)) {
+        // Lower-casing never makes a "#", so only lines that start with one can be the heading.
+        auto const trimmed_line = text::trim(line);
+        found = trimmed_line.starts_with('#') && text::to_lower(trimmed_line) == heading;
+    }
+    if (!found)
         return {};
 
     std::string body;
-    for (std::size_t i = at + 1; i < lines.size() && !starts_section(lines[i]); ++i) {
-        if (i > at + 1)
+    bool first = true;
+    while (lines.next(line) && !starts_section(line)) {
+        if (!first)
             body += '\n';
-        body += lines[i];
+        first = false;
+        body += line;
     }
     return trimmed(body);
 }
