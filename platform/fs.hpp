@@ -26,6 +26,9 @@ Result<CreateOutcome> create_file_exclusive(std::filesystem::path const& target,
 Result<CreateOutcome> copy_file_exclusive(std::filesystem::path const& source,
                                           std::filesystem::path const& target);
 
+// Whether the system can examine what stands at the path (links followed): false above all when nothing is there.
+bool can_examine(std::filesystem::path const& path);
+
 // Reads the whole file as bytes.
 Result<std::string> read_file(std::filesystem::path const& path);
 

@@ -195,6 +195,11 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
     return link_in_place(temporary, target);
 }
 
+bool can_examine(fs::path const& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
 Result<std::string> read_file(fs::path const& path) {
     // A pipe or device dropped into a vorrel must not hold a listing for ever: opening does not wait for
     // a writer, and only regular files and folders (which fail on reading) are read.

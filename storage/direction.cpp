@@ -3,20 +3,10 @@
 #include "platform/fs.hpp"
 #include "storage/session_format.hpp"
 
-#include <sys/stat.h>
 
 namespace vorrel::storage {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool can_examine(fs::path const& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-} // namespace
 
 Result<void> require_absolute_vorrel_path(fs::path const& vorrel) {
     if (!vorrel.is_absolute())
@@ -53,9 +43,9 @@ Result<ProjectDirection> read_project_direction(fs::path const& vorrel) {
     if (!vorrel.is_absolute())
         return ProjectDirection{};
     fs::path document = direction_document_path(vorrel);
-    if (!can_examine(document)) {
+    if (!platform::can_examine(document)) {
         document = legacy_direction_document_path(vorrel);
-        if (!can_examine(document))
+        if (!platform::can_examine(document))
             return ProjectDirection{};
     }
     auto const text = TRY(platform::read_text_file(document));
@@ -71,8 +61,8 @@ Result<ProjectDirection> read_project_direction(fs::path const& vorrel) {
 bool start_here_exists(fs::path const& vorrel) {
     if (!vorrel.is_absolute())
         return false;
-    return can_examine(direction_document_path(vorrel)) ||
-           can_examine(legacy_direction_document_path(vorrel));
+    return platform::can_examine(direction_document_path(vorrel)) ||
+           platform::can_examine(legacy_direction_document_path(vorrel));
 }
 
 } // namespace vorrel::storage

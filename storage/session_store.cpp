@@ -21,10 +21,6 @@ namespace {
 // How many names "<seconds>-<slug>-N.md" are tried before giving up; far beyond what one second can bring.
 constexpr int max_name_attempts = 10000;
 
-bool can_examine(fs::path const& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 // The text after the last dot of a file name; a name whose only dot leads it has no extension.
 bool has_md_extension(std::string_view name) {
@@ -115,7 +111,7 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     if (!vorrel.is_absolute())
         return std::vector<SessionListEntry>{};
     fs::path const sessions = vorrel / "sessions";
-    if (!can_examine(sessions))
+    if (!platform::can_examine(sessions))
         return std::vector<SessionListEntry>{};
 
     std::vector<SessionListEntry> entries;
@@ -162,7 +158,7 @@ Result<void> save_session_file(fs::path const& path, std::string_view content) {
 
 Result<void> delete_session_file(fs::path const& path) {
     TRY(require_absolute_file_path(path));
-    if (!can_examine(path))
+    if (!platform::can_examine(path))
         return {};
     if (!has_md_extension(path.filename().native()))
         return Error{"Refusing to delete non-session file."};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 namespace vorrel::storage {
 
@@ -135,8 +134,7 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
             continue;
         fs::path const folder = it->path();
         fs::path const file = folder / "vorrel.json";
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0) {
+        if (platform::can_examine(file)) {
             auto const stored = TRY(read_vorrel_file(file));
             if (stored) {
                 vorrels.push_back(*stored);
@@ -156,8 +154,7 @@ Result<fs::path> resolve_vorrel_path(std::string_view path) {
     std::string const trimmed{text::trim(path)};
     if (trimmed.empty())
         return Error{"Vorrel path is empty."};
-    struct stat info {};
-    if (::stat(trimmed.c_str(), &info) != 0)
+    if (!platform::can_examine(trimmed))
         return Error{"Vorrel path does not exist: " + trimmed};
     auto canonical = platform::canonical_path(trimmed);
     if (!canonical)

@@ -3,20 +3,10 @@
 #include "platform/fs.hpp"
 #include "storage/workspace.hpp"
 
-#include <sys/stat.h>
 
 namespace vorrel::tools {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool can_examine(fs::path const& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-} // namespace
 
 Launcher host_launcher(platform::Services& services) {
     platform::Environment const& environment = services.environment;
@@ -33,7 +23,7 @@ Launcher host_launcher(platform::Services& services) {
 
 Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path) {
     std::string const shown = storage::path_text(path);
-    if (!can_examine(path))
+    if (!platform::can_examine(path))
         return Error{"Target path does not exist: " + shown};
     if (auto started = launcher.processes.start(launcher.plans.file_manager(path)); !started)
         return Error{"Explorer failed to open " + shown + ": " + started.error()};
@@ -52,7 +42,7 @@ Result<void> open_vscode(Launcher const& launcher, std::string_view path) {
     fs::path const root = TRY(storage::resolve_vorrel_path(path));
     fs::path const readme = root / "README.md";
     std::optional<fs::path> file;
-    if (can_examine(readme))
+    if (platform::can_examine(readme))
         file = readme;
     if (auto started = launcher.processes.start(launcher.plans.vscode(root, file)); !started)
         return Error{"VS Code failed to open vorrel root: " + started.error()};
