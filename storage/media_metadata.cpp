@@ -41,7 +41,11 @@ Result<void> write_media_metadata(fs::path const& media_file, MediaMetadata cons
 }
 
 std::optional<MediaMetadata> read_media_metadata(fs::path const& media_file) {
-    auto const content = platform::read_text_file(media_metadata_path(media_file));
+    return read_media_metadata_file(media_metadata_path(media_file));
+}
+
+std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_file) {
+    auto const content = platform::read_text_file(metadata_file);
     if (!content)
         return std::nullopt;
     Json const json = Json::parse(*content, nullptr, false);

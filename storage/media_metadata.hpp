@@ -25,5 +25,7 @@ Result<void> write_media_metadata(std::filesystem::path const& media_file, Media
 
 // The stored metadata, or nothing when the file is missing, unreadable, not JSON or lacks either member.
 std::optional<MediaMetadata> read_media_metadata(std::filesystem::path const& media_file);
+// The same, given the metadata file's own path (for a caller that already has it).
+std::optional<MediaMetadata> read_media_metadata_file(std::filesystem::path const& metadata_file);
 
 } // namespace vorrel::storage

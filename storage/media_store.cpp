@@ -85,8 +85,14 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
     for (auto it = entries; it != fs::directory_iterator{}; it.increment(error)) {
         if (error)
             return Error{platform::system_error_text(error)};
-        fs::path const path = it->path();
+        fs::path const& path = it->path();
         std::string const raw_name = path.filename().native();
+        bool const valid_name = text::is_valid_utf8(raw_name);
+        // A metadata file the listing says is a plain file needs no look of its own: about every other entry
+        // of a media folder is one.
+        std::error_code type_error;
+        if (valid_name && raw_name.ends_with(metadata_suffix) && it->is_regular_file(type_error))
+            continue;
         std::string const entry_category = category ? *category : text::to_valid_utf8(raw_name);
 
         struct stat info {};
@@ -103,7 +109,7 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
             continue;
         }
 
-        std::string const name = text::is_valid_utf8(raw_name) ? raw_name : "media";
+        std::string const name = valid_name ? raw_name : "media";
         if (name.ends_with(metadata_suffix))
             continue;
         // A link whose target is gone is still an entry of the folder; it is listed with its own time
@@ -111,7 +117,10 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         if (!followed && ::lstat(path.c_str(), &info) != 0)
             return Error{platform::errno_text(errno)};
 
-        auto const metadata = read_media_metadata(path);
+        // With a valid name the metadata file is the path plus the suffix; building it as text spares the
+        // path arithmetic of the general rule.
+        auto const metadata = valid_name ? read_media_metadata_file(path.native() + std::string(metadata_suffix))
+                                         : read_media_metadata(path);
         walk.out.push_back(MediaEntry{
             .file_name = name,
             .path = path_text(path),

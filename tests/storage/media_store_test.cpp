@@ -292,6 +292,27 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
     EXPECT_EQ(find_entry(*listed, "piped.png")->display_name, "piped");
 }
 
+TEST(ListMedia, OnlyFilesNamedLikeMetadataAreSkippedLinksAndFoldersOfThatNameAreNot) {
+    Sandbox box;
+    fs::path const vorrel = box.root() / "arm";
+    fs::path const media = vorrel / "media";
+    // A folder and a link to a folder under a metadata name are walked like any folder.
+    write_all(media / "c" / "x.png.vorrel-media.json" / "inside.png", "data");
+    write_all(box.root() / "elsewhere" / "linked.png", "data");
+    fs::create_directory_symlink(box.root() / "elsewhere", media / "c" / "y.png.vorrel-media.json");
+    // A link to a file under a metadata name is metadata, as the file itself would be.
+    write_all(box.root() / "target.json", R"({"display_name":"t","caption":""})");
+    fs::create_symlink(box.root() / "target.json", media / "c" / "z.png.vorrel-media.json");
+
+    auto const listed = list_media(vorrel.string());
+    ASSERT_TRUE(listed) << listed.error();
+    std::vector<std::string> names;
+    for (auto const& entry : *listed)
+        names.push_back(entry.file_name + " in " + entry.category);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"inside.png in c", "linked.png in c"}));
+}
+
 TEST(ListMedia, NewestFirstKeepingWalkOrderForEqualTimes) {
     Sandbox box;
     fs::path const media = box.root() / "arm" / "media";
