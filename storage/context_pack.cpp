@@ -45,14 +45,10 @@ std::string direction_text(std::string const& value, std::string_view placeholde
     return std::string(trimmed.empty() ? placeholder : trimmed);
 }
 
-std::string joined(std::vector<std::string> const& lines, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += lines[i];
-    }
-    return out;
+void trim_in_place(std::string& value) {
+    auto const trimmed = text::trim(value);
+    if (trimmed.size() != value.size())
+        value = std::string(trimmed);
 }
 
 std::string list_lines(std::vector<std::string> const& names, std::string_view suffix) {
@@ -175,7 +171,8 @@ bool is_low_signal(std::string_view document) {
 }
 
 std::string extract_notes(std::string_view document) {
-    std::vector<std::string> notes;
+    std::string notes;
+    std::size_t count = 0;
     std::string section;
     TrimmedLines lines(document);
     for (std::string_view line; lines.next(line);) {
@@ -194,33 +191,51 @@ std::string extract_notes(std::string_view document) {
         }
         if (line.empty() || is_number_line(line) || section.empty())
             continue;
-        notes.push_back("- " + section + ": " + std::string(line));
+        if (count++ > 0)
+            notes += '\n';
+        notes += "- ";
+        notes += section;
+        notes += ": ";
+        notes += line;
     }
-    auto const text = std::string(text::trim(joined(notes, "\n")));
-    return text.empty() ? "_No meaningful session notes extracted._" : text;
+    trim_in_place(notes);
+    return notes.empty() ? "_No meaningful session notes extracted._" : notes;
 }
 
 std::string session_context(std::vector<SessionDocument> const& sessions) {
     if (sessions.empty())
         return "No sessions found.";
-    std::vector<std::string> meaningful;
-    std::vector<std::string> low_signal;
+    // Both texts grow in place: with thousands of sessions, lists of entries joined afterwards would hold
+    // the whole text several times over.
+    std::string meaningful_text;
+    std::string low_signal_text;
+    std::size_t meaningful_count = 0;
+    std::size_t low_signal_count = 0;
     for (auto const& session : sessions) {
-        if (is_low_signal(session.text))
-            low_signal.push_back("- " + session.entry.title + " | Type: " + session.entry.session_type +
-                                 " | File: " + session.entry.file_name +
-                                 " | Reason: low-signal/test-like content");
-        else
-            meaningful.push_back(meaningful_entry(session));
+        auto const& e = session.entry;
+        if (is_low_signal(session.text)) {
+            if (low_signal_count++ > 0)
+                low_signal_text += '\n';
+            low_signal_text += "- " + e.title + " | Type: " + e.session_type + " | File: " + e.file_name +
+                               " | Reason: low-signal/test-like content";
+        } else {
+            if (meaningful_count++ > 0)
+                meaningful_text += "\n\n";
+            meaningful_text += meaningful_entry(session);
+        }
     }
-    std::string meaningful_text(text::trim(joined(meaningful, "\n\n")));
-    std::string low_signal_text(text::trim(joined(low_signal, "\n")));
+    trim_in_place(meaningful_text);
+    trim_in_place(low_signal_text);
     if (meaningful_text.empty())
         meaningful_text = "_No meaningful sessions found yet._";
     if (low_signal_text.empty())
         low_signal_text = "_No low-signal sessions skipped._";
-    return "## Meaningful Sessions\n\n" + meaningful_text + "\n\n## Low-Signal / Test Sessions Skipped\n\n" +
-           low_signal_text;
+    std::string out = "## Meaningful Sessions\n\n";
+    out.reserve(out.size() + meaningful_text.size() + low_signal_text.size() + 64);
+    out += meaningful_text;
+    out += "\n\n## Low-Signal / Test Sessions Skipped\n\n";
+    out += low_signal_text;
+    return out;
 }
 
 std::string media_summary(std::vector<MediaEntry> const& entries) {
@@ -329,7 +344,16 @@ std::string render_context_pack(ContextPack const& pack) {
         "",
         pack.session_context,
     };
-    return joined(lines, "\n") + "\n";
+    std::size_t size = 0;
+    for (auto const& line : lines)
+        size += line.size() + 1;
+    std::string out;
+    out.reserve(size);
+    for (auto const& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
 }
 
 Vorrel context_vorrel(fs::path const& vorrel) {
@@ -347,7 +371,8 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
     TRY(require_absolute_vorrel_path(vorrel));
     Vorrel const record = context_vorrel(vorrel);
     ProjectDirection const direction = TRY(read_project_direction(vorrel));
-    auto const sessions = TRY(list_sessions(vorrel));
+    // The listing keeps each document's text; one it could not read is empty, which makes it low-signal.
+    auto const documents = TRY(list_session_documents(vorrel));
     auto media = TRY(media_walk(vorrel / "media"));
     sort_newest_first(media);
 
@@ -372,14 +397,6 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
     }
     if (error)
         return Error{platform::system_error_text(error)};
-
-    std::vector<SessionDocument> documents;
-    documents.reserve(sessions.size());
-    for (auto const& entry : sessions) {
-        // A document that cannot be read counts as empty, which makes it a low-signal session.
-        auto text = platform::read_text_file(entry.path);
-        documents.push_back({.entry = entry, .text = text ? std::move(*text) : std::string{}});
-    }
 
     ContextPack const pack{
         .vorrel = record,

@@ -34,11 +34,6 @@ bool is_low_signal(std::string_view document);
 // "- <section>: <line>" for every note line of a meaningful session, or the no-notes placeholder.
 std::string extract_notes(std::string_view document);
 
-struct SessionDocument {
-    SessionListEntry entry;
-    std::string text; // empty when the document could not be read
-};
-
 // "No sessions found.", or the meaningful sessions and the skipped low-signal ones, in list order.
 std::string session_context(std::vector<SessionDocument> const& sessions);
 

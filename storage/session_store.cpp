@@ -107,14 +107,20 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
     return Error{platform::errno_text(EEXIST)};
 }
 
-Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
+namespace {
+
+enum class KeepText { No, Yes };
+
+// The listing behind list_sessions; with KeepText::Yes each document's text stays with its entry, so a
+// caller that needs every document reads each file once.
+Result<std::vector<SessionDocument>> list_documents(fs::path const& vorrel, KeepText keep) {
     if (!vorrel.is_absolute())
-        return std::vector<SessionListEntry>{};
+        return std::vector<SessionDocument>{};
     fs::path const sessions = vorrel / "sessions";
     if (!platform::can_examine(sessions))
-        return std::vector<SessionListEntry>{};
+        return std::vector<SessionDocument>{};
 
-    std::vector<SessionListEntry> entries;
+    std::vector<SessionDocument> documents;
     std::error_code error;
     fs::directory_iterator listing(sessions, error);
     if (error)
@@ -125,25 +131,43 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
         std::string const name = it->path().filename().native();
         if (!has_md_extension(name))
             continue;
-        SessionListEntry entry;
+        SessionDocument document;
+        SessionListEntry& entry = document.entry;
         entry.file_name = text::is_valid_utf8(name) ? name : "session.md";
         entry.timestamp = session_timestamp(entry.file_name);
         // An unreadable document still lists; only its title and type fall back.
-        auto const document = platform::read_text_file(it->path());
-        std::string const text = document ? *document : std::string();
-        entry.title = listed_title(text);
-        entry.session_type = read_section(text, "Session Type");
+        if (auto read = platform::read_text_file(it->path()))
+            document.text = std::move(*read);
+        entry.title = listed_title(document.text);
+        entry.session_type = read_section(document.text, "Session Type");
         if (entry.session_type.empty())
             entry.session_type = "Other";
         entry.path = path_text(it->path());
-        entries.push_back(std::move(entry));
+        if (keep == KeepText::No)
+            document.text = std::string();
+        documents.push_back(std::move(document));
     }
     if (error)
         return Error{platform::system_error_text(error)};
 
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](auto const& a, auto const& b) { return a.timestamp > b.timestamp; });
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](auto const& a, auto const& b) { return a.entry.timestamp > b.entry.timestamp; });
+    return documents;
+}
+
+} // namespace
+
+Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
+    auto documents = TRY(list_documents(vorrel, KeepText::No));
+    std::vector<SessionListEntry> entries;
+    entries.reserve(documents.size());
+    for (auto& document : documents)
+        entries.push_back(std::move(document.entry));
     return entries;
+}
+
+Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {
+    return list_documents(vorrel, KeepText::Yes);
 }
 
 Result<std::string> read_session_file(fs::path const& path) {

@@ -38,6 +38,15 @@ Result<std::string> create_session(platform::Clock const& clock, std::filesystem
 // folder gives an empty list.
 Result<std::vector<SessionListEntry>> list_sessions(std::filesystem::path const& vorrel);
 
+struct SessionDocument {
+    SessionListEntry entry;
+    std::string text; // empty when the document could not be read
+};
+
+// The same listing with the text of each document as the listing read it, for the context pack, which
+// classifies every document and should not read each file twice.
+Result<std::vector<SessionDocument>> list_session_documents(std::filesystem::path const& vorrel);
+
 Result<std::string> read_session_file(std::filesystem::path const& path);
 Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
 // Refuses anything whose extension is not exactly "md"; a path with nothing there is a success.

@@ -192,6 +192,37 @@ TEST(ListSessions, EqualTimesKeepTheFolderOrder) {
     EXPECT_EQ(names, folder_order);
 }
 
+TEST(ListSessions, DocumentsComeWithTheTextTheListingRead) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string text; // as the listing keeps it
+    };
+    std::vector<Case> const cases = {
+        {"300-c.md", "# Session: C\n\n## Session Type\nOther\n", "# Session: C\n\n## Session Type\nOther\n"},
+        {"200-bad-utf8.md", "# Session: \xFF\n", ""},
+        {"100-a.md", "# Session: A\r\n", "# Session: A\r\n"},
+    };
+    for (auto const& c : cases)
+        write_all(sessions / c.name, c.content);
+    fs::create_directory(sessions / "50-folder.md");
+
+    auto const documents = list_session_documents(vorrel.path());
+    auto const listed = list_sessions(vorrel.path());
+    ASSERT_TRUE(documents) << documents.error();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(documents->size(), cases.size() + 1);
+    ASSERT_EQ(listed->size(), documents->size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ((*documents)[i].entry, (*listed)[i]) << cases[i].name;
+        EXPECT_EQ((*documents)[i].entry.file_name, cases[i].name);
+        EXPECT_EQ((*documents)[i].text, cases[i].text) << cases[i].name;
+    }
+    EXPECT_EQ(documents->back().text, "");
+}
+
 TEST(ListSessions, MissingFolderOrBadPathIsAnEmptyList) {
     TempFolder vorrel;
     for (fs::path const& path :
