@@ -113,8 +113,8 @@ def files_benchmarks(args):
     out = Path(args.scratch) / "repomix-output.md"
     repomix_runs = max(2, runs // 2)
 
-    def faster_and_leaner(ratio, repomix, pack):
-        # Here the subject is repomix: it must take at least 8 times as long and more peak memory.
+    def faster_and_leaner(ratio, pack, repomix):
+        # Here the pack is the first contender: repomix must take at least 8 times as long and more memory.
         return ratio >= 8 and statistics.median(pack.peak_mb) < statistics.median(repomix.peak_mb)
 
     compare(f"generate_context_pack vs repomix {args.repomix_version}, packing the {len(sessions)} session "
