@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace vorrel::storage {
 
 namespace fs = std::filesystem;
@@ -19,6 +21,33 @@ fs::path without_trailing_separator(fs::path const& path) {
     if (!path.has_filename() && path.has_relative_path())
         return path.parent_path();
     return path;
+}
+
+// The exact text write_media_metadata writes when neither value needs an escape. A media listing reads one
+// such file per media item, and taking this form apart directly costs far less than the JSON parser; any
+// other text, escapes included, goes to the parser.
+std::optional<MediaMetadata> read_written_form(std::string_view text) {
+    constexpr std::string_view opening = "{\n  \"display_name\": \"";
+    constexpr std::string_view between = "\",\n  \"caption\": \"";
+    constexpr std::string_view closing = "\"\n}";
+    if (!text.starts_with(opening) || !text.ends_with(closing) ||
+        text.size() < opening.size() + closing.size())
+        return std::nullopt;
+    text = text.substr(opening.size(), text.size() - opening.size() - closing.size());
+    auto const split = text.find(between);
+    if (split == std::string_view::npos)
+        return std::nullopt;
+    std::string_view const display_name = text.substr(0, split);
+    std::string_view const caption = text.substr(split + between.size());
+    // Without quotes, backslashes and control characters each value is its own JSON string content.
+    auto const plain = [](std::string_view value) {
+        return std::none_of(value.begin(), value.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+    };
+    if (!plain(display_name) || !plain(caption))
+        return std::nullopt;
+    return MediaMetadata{.display_name = std::string(display_name), .caption = std::string(caption)};
 }
 
 } // namespace
@@ -48,6 +77,8 @@ std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_f
     auto const content = platform::read_text_file(metadata_file);
     if (!content)
         return std::nullopt;
+    if (auto written = read_written_form(*content))
+        return written;
     Json const json = Json::parse(*content, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
