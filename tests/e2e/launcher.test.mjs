@@ -61,6 +61,26 @@ describe('launcher window', () => {
     await launcher.screenshot({ path: join(outDir, 'launcher.png') });
   });
 
+  test('zoom chords change the frame and are stored; the keys do not reach the text field', async () => {
+    const zoom = () => launcher.$eval('[data-testid="zoom-frame"]', (e) => Number(e.dataset.zoom));
+    const stored = () => launcher.evaluate(() => localStorage.getItem('project-vorrel:app-zoom'));
+    assert.equal(await zoom(), 1);
+    assert.equal(await stored(), '1');
+    await launcher.click('#vorrel-name');
+    await launcher.keyboard.down('Control');
+    await launcher.keyboard.press('Equal');
+    await launcher.keyboard.press('Equal');
+    await launcher.keyboard.up('Control');
+    await launcher.waitForFunction(() => document.querySelector('[data-testid="zoom-frame"]').dataset.zoom === '1.1');
+    assert.equal(await stored(), '1.1');
+    assert.equal(await launcher.$eval('#vorrel-name', (i) => i.value), '');
+    await launcher.keyboard.down('Control');
+    await launcher.keyboard.press('Digit0');
+    await launcher.keyboard.up('Control');
+    await launcher.waitForFunction(() => document.querySelector('[data-testid="zoom-frame"]').dataset.zoom === '1');
+    assert.equal(await stored(), '1');
+  });
+
   test('creating a vorrel writes its folder, lists it and opens its workspace window', async () => {
     await createThroughForm(launcher, 'Robot Arm', 'CAD');
     const folder = join(home, 'Projects', 'Vorrels', 'robot-arm');
