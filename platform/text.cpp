@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 
@@ -89,13 +90,31 @@ bool is_ascii_alphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The number of ASCII bytes from `at` on, taken eight at a time: session documents, metadata files and
+// paths are almost all ASCII, and every one of them is checked on reading.
+std::size_t ascii_run(std::string_view s, std::size_t at) {
+    std::size_t const start = at;
+    while (at + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + at, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        at += 8;
+    }
+    while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80)
+        ++at;
+    return at - start;
+}
+
 } // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t at = 0;
-    while (at < bytes.size())
-        if (decode(bytes, at) == invalid)
+    while (at < bytes.size()) {
+        at += ascii_run(bytes, at);
+        if (at < bytes.size() && decode(bytes, at) == invalid)
             return false;
+    }
     return true;
 }
 
@@ -104,6 +123,11 @@ std::string to_valid_utf8(std::string_view bytes) {
     out.reserve(bytes.size());
     std::size_t at = 0;
     while (at < bytes.size()) {
+        auto const run = ascii_run(bytes, at);
+        out.append(bytes.substr(at, run));
+        at += run;
+        if (at == bytes.size())
+            break;
         auto const start = at;
         if (decode(bytes, at) == invalid)
             out += "\xEF\xBF\xBD";

@@ -52,4 +52,16 @@ TEST(Text, Utf8ValidationAndReplacement) {
     EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
+TEST(Text, Utf8CheckFindsABadByteWhereverALongAsciiRunEnds) {
+    // ASCII is skipped eight bytes at a time; a bad or good sequence must be seen at every offset.
+    for (std::size_t offset : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+        std::string const ascii(offset, 'a');
+        EXPECT_FALSE(is_valid_utf8(ascii + "\xFF" + std::string(20, 'b'))) << offset;
+        EXPECT_FALSE(is_valid_utf8(ascii + "\xE2\x82")) << offset;
+        EXPECT_TRUE(is_valid_utf8(ascii + "\xC3\xBC" + std::string(20, 'b'))) << offset;
+        EXPECT_EQ(to_valid_utf8(ascii + "\xFF" + "bb\xC3\xBC"), ascii + "\xEF\xBF\xBD" + "bb\xC3\xBC")
+            << offset;
+    }
+}
+
 } // namespace vorrel::text
