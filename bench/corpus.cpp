@@ -31,7 +31,7 @@ namespace {
 
 // A generator of our own, so the corpus does not change with the standard library's distributions.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : m_state(seed) {}
 
     std::uint64_t next() {
@@ -48,7 +48,7 @@ public:
         return items[next() % N];
     }
 
-private:
+  private:
     std::uint64_t m_state;
 };
 
@@ -80,20 +80,21 @@ std::vector<SessionType> const session_types = {
     {"Documentation / Portfolio",
      {"Rough Notes", "Documentation Goal", "Material Added", "What Needs Cleanup", "Portfolio-Relevant Point",
       "Accuracy Risk", "Next Documentation Step"}},
-    {"Other", {"Rough Notes", "Goal", "What I Changed", "What Worked", "What Failed", "Decisions Made",
-               "Next Action"}},
+    {"Other",
+     {"Rough Notes", "Goal", "What I Changed", "What Worked", "What Failed", "Decisions Made",
+      "Next Action"}},
 };
 
 std::array<std::string_view, 24> const parts = {
-    "left leg bracket",  "servo mount",      "hip joint",        "body shell",      "gear train",
-    "battery tray",      "motor driver board", "buck converter", "IMU breakout",    "cable chain",
-    "foot pad",          "shoulder housing", "main controller",  "encoder wheel",   "camera mount",
-    "power harness",     "spur gear",        "bearing seat",     "lid hinge",       "sensor arm",
-    "firmware scheduler", "PWM timer setup", "calibration script", "wiring loom",
+    "left leg bracket",   "servo mount",        "hip joint",          "body shell",    "gear train",
+    "battery tray",       "motor driver board", "buck converter",     "IMU breakout",  "cable chain",
+    "foot pad",           "shoulder housing",   "main controller",    "encoder wheel", "camera mount",
+    "power harness",      "spur gear",          "bearing seat",       "lid hinge",     "sensor arm",
+    "firmware scheduler", "PWM timer setup",    "calibration script", "wiring loom",
 };
 std::array<std::string_view, 16> const actions = {
-    "widened",  "shortened", "re-routed",  "re-printed", "tightened", "replaced", "measured", "shimmed",
-    "rewired",  "refactored", "moved",     "filleted",   "drilled",   "glued",    "retuned",  "isolated",
+    "widened", "shortened",  "re-routed", "re-printed", "tightened", "replaced", "measured", "shimmed",
+    "rewired", "refactored", "moved",     "filleted",   "drilled",   "glued",    "retuned",  "isolated",
 };
 std::array<std::string_view, 14> const outcomes = {
     "fits without forcing it",
@@ -112,13 +113,26 @@ std::array<std::string_view, 14> const outcomes = {
     "was the wrong approach",
 };
 std::array<std::string_view, 10> const materials = {
-    "PETG", "PLA", "TPU", "6061 aluminium", "M3 brass inserts", "M2.5 screws", "22 AWG silicone wire",
-    "heat-set inserts", "nylon spacers", "JST-XH connectors",
+    "PETG",
+    "PLA",
+    "TPU",
+    "6061 aluminium",
+    "M3 brass inserts",
+    "M2.5 screws",
+    "22 AWG silicone wire",
+    "heat-set inserts",
+    "nylon spacers",
+    "JST-XH connectors",
 };
 std::array<std::string_view, 8> const reasons = {
-    "the print overhang sagged",        "the clearance was only 0.3 mm",    "the supply sagged to 6.8 V",
-    "the bolt pattern was mirrored",    "the ground return shared the servo rail", "the tolerance stack-up was ignored",
-    "the timer interrupt starved the UART", "the bracket wall was 1.2 mm thick",
+    "the print overhang sagged",
+    "the clearance was only 0.3 mm",
+    "the supply sagged to 6.8 V",
+    "the bolt pattern was mirrored",
+    "the ground return shared the servo rail",
+    "the tolerance stack-up was ignored",
+    "the timer interrupt starved the UART",
+    "the bracket wall was 1.2 mm thick",
 };
 
 std::string sentence(Random& random) {
@@ -128,21 +142,22 @@ std::string sentence(Random& random) {
         out = "The " + std::string(random.pick(parts)) + " " + std::string(random.pick(outcomes)) + ".";
         break;
     case 1:
-        out = "I " + std::string(random.pick(actions)) + " the " + std::string(random.pick(parts)) + " because " +
-              std::string(random.pick(reasons)) + ".";
+        out = "I " + std::string(random.pick(actions)) + " the " + std::string(random.pick(parts)) +
+              " because " + std::string(random.pick(reasons)) + ".";
         break;
     case 2:
         out = "Used " + std::string(random.pick(materials)) + " for the " + std::string(random.pick(parts)) +
               "; it " + std::string(random.pick(outcomes)) + ".";
         break;
     case 3:
-        out = "Measured " + std::to_string(random.between(1, 48)) + "." + std::to_string(random.between(0, 9)) +
-              (random.chance(50) ? " V" : " mm") + " at the " + std::string(random.pick(parts)) + ", expected " +
-              std::to_string(random.between(1, 48)) + ".";
+        out = "Measured " + std::to_string(random.between(1, 48)) + "." +
+              std::to_string(random.between(0, 9)) + (random.chance(50) ? " V" : " mm") + " at the " +
+              std::string(random.pick(parts)) + ", expected " + std::to_string(random.between(1, 48)) + ".";
         break;
     case 4:
-        out = "Check whether the " + std::string(random.pick(parts)) + " " + std::string(random.pick(outcomes)) +
-              " after the " + std::string(random.pick(parts)) + " is " + std::string(random.pick(actions)) + ".";
+        out = "Check whether the " + std::string(random.pick(parts)) + " " +
+              std::string(random.pick(outcomes)) + " after the " + std::string(random.pick(parts)) + " is " +
+              std::string(random.pick(actions)) + ".";
         break;
     default:
         out = "Decided to keep the " + std::string(random.pick(parts)) + " as it is until " +
@@ -185,8 +200,9 @@ struct MediaFile {
 };
 
 std::array<std::string_view, 9> const media_categories = {
-    "design-cad", "build-assembly", "electronics-wiring", "software-firmware", "test-debug",
-    "research-planning", "documentation-portfolio", "other", "quick-capture",
+    "design-cad",    "build-assembly",    "electronics-wiring",      "software-firmware",
+    "test-debug",    "research-planning", "documentation-portfolio", "other",
+    "quick-capture",
 };
 
 struct MediaKind {
@@ -259,8 +275,8 @@ std::vector<MediaFile> write_media(Random& random, fs::path const& vorrel, std::
         auto const in_batch = std::min<std::size_t>(random.between(1, 6), count - loose - files.size());
         for (std::size_t i = 0; i < in_batch; ++i) {
             auto const& kind = pick_kind(random);
-            std::string const name = std::string(kind.prefix) + std::to_string(++serial) + "." +
-                                     std::string(kind.extension);
+            std::string const name =
+                std::string(kind.prefix) + std::to_string(++serial) + "." + std::string(kind.extension);
             fs::path const file = batch / name;
             write_plain(file, std::string_view(filler).substr(0, random.between(200, 4096)));
             // A copy keeps its source's time, which lies before the attach.
@@ -277,7 +293,8 @@ std::vector<MediaFile> write_media(Random& random, fs::path const& vorrel, std::
             // Most files came through the program and have a metadata file; some were placed by hand.
             if (random.chance(92)) {
                 if (random.chance(35))
-                    attachment.display_name = std::string(random.pick(parts)) + " " + std::to_string(serial % 97);
+                    attachment.display_name =
+                        std::string(random.pick(parts)) + " " + std::to_string(serial % 97);
                 if (random.chance(60))
                     attachment.caption = sentence(random);
                 // The store's own serialisation; written without its flush to disk, which would make
@@ -295,8 +312,8 @@ std::vector<MediaFile> write_media(Random& random, fs::path const& vorrel, std::
 
 std::string session_title(Random& random) {
     static std::array<std::string_view, 10> const verbs = {
-        "Fit check of", "Rework of", "First test of", "Wiring", "Tuning", "Reprint of", "Debugging",
-        "Notes on", "Measuring", "Cleanup of",
+        "Fit check of", "Rework of", "First test of", "Wiring",    "Tuning",
+        "Reprint of",   "Debugging", "Notes on",      "Measuring", "Cleanup of",
     };
     return std::string(random.pick(verbs)) + " the " + std::string(random.pick(parts));
 }
@@ -327,8 +344,8 @@ void write_sessions(Random& random, fs::path const& vorrel, std::size_t count, s
                 attached.push_back(random.pick(media).attachment);
         }
         std::string const title = low_signal ? std::string("test") : session_title(random);
-        auto const rendered = storage::render_session(title, static_cast<std::int64_t>(seconds), type.label,
-                                                      fields, attached);
+        auto const rendered =
+            storage::render_session(title, static_cast<std::int64_t>(seconds), type.label, fields, attached);
         // The store's own rule for a name taken within one second: a counter after the slug.
         std::string name = rendered.file_name;
         for (int counter = 2; taken.contains(name); ++counter)
@@ -339,22 +356,22 @@ void write_sessions(Random& random, fs::path const& vorrel, std::size_t count, s
 }
 
 std::string action_list(Random& random) {
-    static std::array<std::string_view, 6> const tags = {"[High] ", "[Low] ", "[In Progress] ", "[Blocked] ",
-                                                         "", "[urgent] "};
+    static std::array<std::string_view, 6> const tags = {"[High] ",    "[Low] ", "[In Progress] ",
+                                                         "[Blocked] ", "",       "[urgent] "};
     std::string out = "### Active\n";
     for (int i = 0; i < 24; ++i)
-        out += "- " + std::string(random.pick(tags)) + "Check whether the " + std::string(random.pick(parts)) +
-               " " + std::string(random.pick(outcomes)) + "\n";
+        out += "- " + std::string(random.pick(tags)) + "Check whether the " +
+               std::string(random.pick(parts)) + " " + std::string(random.pick(outcomes)) + "\n";
     out += "\n### Completed\n";
     for (int i = 0; i < 40; ++i)
         out += "- 3/" + std::to_string(1 + i % 28) + "/2025, 10:" + std::to_string(10 + i) +
-               ":00 AM \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D [High] " + std::string(random.pick(actions)) + " the " +
-               std::string(random.pick(parts)) + "\n";
+               ":00 AM \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D [High] " + std::string(random.pick(actions)) +
+               " the " + std::string(random.pick(parts)) + "\n";
     return out;
 }
 
 class HomeEnvironment final : public platform::Environment {
-public:
+  public:
     explicit HomeEnvironment(std::string home) : m_home(std::move(home)) {}
     std::optional<std::string> get(std::string_view name) const override {
         if (name == "HOME")
@@ -362,7 +379,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string m_home;
 };
 

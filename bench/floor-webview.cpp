@@ -9,8 +9,9 @@ int main(int argc, char** argv) {
     QWebEngineView view;
     view.setWindowTitle(QStringLiteral("floor-webview"));
     view.resize(800, 600);
-    view.setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
-                                "<body><h1>Floor page</h1><p>A static page.</p></body></html>"));
+    view.setHtml(
+        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
+                       "<body><h1>Floor page</h1><p>A static page.</p></body></html>"));
     view.show();
     return application.exec();
 }

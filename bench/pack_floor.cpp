@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     Totals totals;
     read_sessions(vorrel + "/sessions", totals);
     walk_media(vorrel + "/media", totals);
-    std::printf("%llu documents, %llu bytes, %llu media entries, newest %llu\n", totals.documents, totals.bytes,
-                totals.media_entries, totals.newest);
+    std::printf("%llu documents, %llu bytes, %llu media entries, newest %llu\n", totals.documents,
+                totals.bytes, totals.media_entries, totals.newest);
     return 0;
 }

@@ -83,7 +83,7 @@ std::string meaningful_entry(SessionDocument const& session) {
 // The lines of trimmed_lines, one at a time: the scans of a large vorrel then keep no list of them, and the
 // low-signal test can stop early.
 class TrimmedLines {
-public:
+  public:
     explicit TrimmedLines(std::string_view document) : m_rest(document) {}
 
     bool next(std::string_view& line) {
@@ -101,7 +101,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view m_rest;
     bool m_done = false;
 };

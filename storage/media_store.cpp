@@ -119,8 +119,9 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
 
         // With a valid name the metadata file is the path plus the suffix; building it as text spares the
         // path arithmetic of the general rule.
-        auto const metadata = valid_name ? read_media_metadata_file(path.native() + std::string(metadata_suffix))
-                                         : read_media_metadata(path);
+        auto const metadata = valid_name
+                                  ? read_media_metadata_file(path.native() + std::string(metadata_suffix))
+                                  : read_media_metadata(path);
         walk.out.push_back(MediaEntry{
             .file_name = name,
             .path = path_text(path),

@@ -14,7 +14,7 @@ std::string trimmed(std::string_view value) {
 // feed dropped, no empty line after a final line feed. The listing reads a section of every document, so
 // this stays cheap.
 class LineCursor {
-public:
+  public:
     explicit LineCursor(std::string_view document) : m_rest(document) {}
 
     bool next(std::string_view& line) {
@@ -32,7 +32,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view m_rest;
 };
 

@@ -65,7 +65,8 @@ TEST(MediaMetadata, ReaderTakesOnlyACompleteRecord) {
         // The pretty form the writer makes, and texts that look like it but need the full JSON rules.
         {"{\n  \"display_name\": \"d\",\n  \"caption\": \"c\"\n}", MediaMetadata{"d", "c"}},
         {"{\n  \"display_name\": \"\",\n  \"caption\": \"\"\n}", MediaMetadata{"", ""}},
-        {"{\n  \"display_name\": \"a\\\"b\",\n  \"caption\": \"\\u00e9\"\n}", MediaMetadata{"a\"b", "\u00e9"}},
+        {"{\n  \"display_name\": \"a\\\"b\",\n  \"caption\": \"\\u00e9\"\n}",
+         MediaMetadata{"a\"b", "\u00e9"}},
         {"{\n  \"display_name\": \"tab\there\",\n  \"caption\": \"c\"\n}", std::nullopt},
         {"{\n  \"display_name\": \"d\",\n  \"caption\": \"c\",\n  \"caption\": \"e\"\n}",
          MediaMetadata{"d", "e"}},
