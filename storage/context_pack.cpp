@@ -45,10 +45,15 @@ std::string direction_text(std::string const& value, std::string_view placeholde
     return std::string(trimmed.empty() ? placeholder : trimmed);
 }
 
-void trim_in_place(std::string& value) {
-    auto const trimmed = text::trim(value);
-    if (trimmed.size() != value.size())
-        value = std::string(trimmed);
+// Trims the text from `from` on, leaving what comes before it alone.
+void trim_in_place(std::string& value, std::size_t from = 0) {
+    std::string_view const part = std::string_view(value).substr(from);
+    auto const trimmed = text::trim(part);
+    if (trimmed.size() == part.size())
+        return;
+    auto const leading = static_cast<std::size_t>(trimmed.data() - part.data());
+    value.erase(from + leading + trimmed.size());
+    value.erase(from, leading);
 }
 
 std::string list_lines(std::vector<std::string> const& names, std::string_view suffix) {
@@ -205,9 +210,14 @@ std::string extract_notes(std::string_view document) {
 std::string session_context(std::vector<SessionDocument> const& sessions) {
     if (sessions.empty())
         return "No sessions found.";
-    // Both texts grow in place: with thousands of sessions, lists of entries joined afterwards would hold
-    // the whole text several times over.
-    std::string meaningful_text;
+    // The meaningful entries go straight into the result, whose room is taken once: with thousands of
+    // sessions, texts built apart and joined afterwards would hold the whole context several times over.
+    std::size_t room = 0;
+    for (auto const& session : sessions)
+        room += 2 * session.text.size() + session.entry.path.size() + 512;
+    std::string out = "## Meaningful Sessions\n\n";
+    out.reserve(room);
+    std::size_t const meaningful_start = out.size();
     std::string low_signal_text;
     std::size_t meaningful_count = 0;
     std::size_t low_signal_count = 0;
@@ -220,19 +230,16 @@ std::string session_context(std::vector<SessionDocument> const& sessions) {
                                " | Reason: low-signal/test-like content";
         } else {
             if (meaningful_count++ > 0)
-                meaningful_text += "\n\n";
-            meaningful_text += meaningful_entry(session);
+                out += "\n\n";
+            out += meaningful_entry(session);
         }
     }
-    trim_in_place(meaningful_text);
+    trim_in_place(out, meaningful_start);
+    if (out.size() == meaningful_start)
+        out += "_No meaningful sessions found yet._";
     trim_in_place(low_signal_text);
-    if (meaningful_text.empty())
-        meaningful_text = "_No meaningful sessions found yet._";
     if (low_signal_text.empty())
         low_signal_text = "_No low-signal sessions skipped._";
-    std::string out = "## Meaningful Sessions\n\n";
-    out.reserve(out.size() + meaningful_text.size() + low_signal_text.size() + 64);
-    out += meaningful_text;
     out += "\n\n## Low-Signal / Test Sessions Skipped\n\n";
     out += low_signal_text;
     return out;
@@ -281,78 +288,76 @@ std::string render_context_pack(ContextPack const& pack) {
     std::string const constraints = direction_text(d.constraints, "_No constraints saved._");
     std::string const next_actions = direction_text(d.next_action, "_No next actions saved._");
 
-    std::vector<std::string> const lines = {
-        "# AI Context Pack: " + v.name,
-        "",
-        "Generated Unix Timestamp: " + std::to_string(pack.generated),
-        "",
-        "## How To Use This Context",
-        "",
-        "This file is a project-state summary for AI assistants. Treat the Project Summary, Current Build "
-        "State, "
-        "Active Next Actions, and Meaningful Sessions as the strongest context. Treat Low-Signal / Test "
-        "Sessions as intentionally ignored unless the user asks about them directly.",
-        "",
-        "## Vorrel Metadata",
-        "",
-        "- Name: " + v.name,
-        "- Slug: " + v.slug,
-        "- Type: " + v.kind,
-        "- Path: " + v.path,
-        "",
-        "## Project Summary",
-        "",
-        "The project is currently defined as: " + goal,
-        "",
-        "Current stage: " + stage,
-        "",
-        "Problem being solved: " + problem,
-        "",
-        "Primary constraints: " + constraints,
-        "",
-        "## Current Build State",
-        "",
-        "### Goal",
-        goal,
-        "",
-        "### Stage",
-        stage,
-        "",
-        "### Problem",
-        problem,
-        "",
-        "### Constraints",
-        constraints,
-        "",
-        "## Next Actions",
-        "",
-        next_actions,
-        "",
-        "## Vorrel Inventory",
-        "",
-        pack.inventory,
-        "",
-        "## Media Summary",
-        "",
-        "The media inventory below is grouped by category. Captions are more important than filenames. If a "
-        "media item has no caption, do not assume what the image shows unless the user provides more "
-        "context.",
-        "",
-        pack.media_summary,
-        "",
-        "## Session Context",
-        "",
-        pack.session_context,
-    };
-    std::size_t size = 0;
-    for (auto const& line : lines)
-        size += line.size() + 1;
+    std::string const generated = std::to_string(pack.generated);
     std::string out;
-    out.reserve(size);
-    for (auto const& line : lines) {
-        out += line;
+    out.reserve(pack.inventory.size() + pack.media_summary.size() + pack.session_context.size() +
+                2 * (goal.size() + stage.size() + problem.size() + constraints.size()) + next_actions.size() +
+                4096);
+    // Each line goes straight into the pack: the session context alone can be tens of megabytes.
+    auto const line = [&out](std::initializer_list<std::string_view> pieces) {
+        for (auto const piece : pieces)
+            out += piece;
         out += '\n';
-    }
+    };
+    line({"# AI Context Pack: ", v.name});
+    line({});
+    line({"Generated Unix Timestamp: ", generated});
+    line({});
+    line({"## How To Use This Context"});
+    line({});
+    line({"This file is a project-state summary for AI assistants. Treat the Project Summary, Current Build "
+          "State, "
+          "Active Next Actions, and Meaningful Sessions as the strongest context. Treat Low-Signal / Test "
+          "Sessions as intentionally ignored unless the user asks about them directly."});
+    line({});
+    line({"## Vorrel Metadata"});
+    line({});
+    line({"- Name: ", v.name});
+    line({"- Slug: ", v.slug});
+    line({"- Type: ", v.kind});
+    line({"- Path: ", v.path});
+    line({});
+    line({"## Project Summary"});
+    line({});
+    line({"The project is currently defined as: ", goal});
+    line({});
+    line({"Current stage: ", stage});
+    line({});
+    line({"Problem being solved: ", problem});
+    line({});
+    line({"Primary constraints: ", constraints});
+    line({});
+    line({"## Current Build State"});
+    line({});
+    line({"### Goal"});
+    line({goal});
+    line({});
+    line({"### Stage"});
+    line({stage});
+    line({});
+    line({"### Problem"});
+    line({problem});
+    line({});
+    line({"### Constraints"});
+    line({constraints});
+    line({});
+    line({"## Next Actions"});
+    line({});
+    line({next_actions});
+    line({});
+    line({"## Vorrel Inventory"});
+    line({});
+    line({pack.inventory});
+    line({});
+    line({"## Media Summary"});
+    line({});
+    line({"The media inventory below is grouped by category. Captions are more important than filenames. If a " "media item has no caption, do not assume what the image shows unless the user provides more " "context."});
+    line({});
+    line({pack.media_summary});
+    line({});
+    line({"## Session Context"});
+    line({});
+    line({pack.session_context});
     return out;
 }
 
