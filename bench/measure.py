@@ -51,17 +51,21 @@ def spread(values, unit, digits):
             f"max {max(values):.{digits}f} {unit}")
 
 
-def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1):
-    """Runs floor and subject alternately; `meets(ratio, floor, subject)` says whether the goal is met."""
+def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1, references=()):
+    """Runs floor and subject alternately; `meets(ratio, floor, subject)` says whether the goal is met.
+
+    References are further floors run in the same rounds and only reported, to show where time goes.
+    """
     print(f"\n{title}", flush=True)
+    everyone = (floor, subject, *references)
     for _ in range(warmup):
-        floor.run(record=False)
-        subject.run(record=False)
+        for contender in everyone:
+            contender.run(record=False)
     for _ in range(runs):
-        floor.run()
-        subject.run()
-    width = max(len(floor.name), len(subject.name))
-    for contender in (floor, subject):
+        for contender in everyone:
+            contender.run()
+    width = max(len(c.name) for c in everyone)
+    for contender in everyone:
         line = f"  {contender.name:<{width}}  {spread(contender.seconds, 's', 3)}"
         if contender.memory:
             line += f"  | peak RSS {spread(contender.peak_mb, 'MB', 1)}"
@@ -70,6 +74,9 @@ def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1):
     ratio_min = min(subject.seconds) / min(floor.seconds)
     verdict = "meets" if meets(ratio, floor, subject) else "MISSES"
     print(f"  ratio of medians {ratio:.2f}x (of minimums {ratio_min:.2f}x); goal {goal_text}: {verdict}")
+    for reference in references:
+        print(f"  for reference: {subject.name} / {reference.name}: "
+              f"{statistics.median(subject.seconds) / statistics.median(reference.seconds):.2f}x")
     results.append({
         "benchmark": title,
         "goal": goal_text,
@@ -81,7 +88,7 @@ def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1):
             {"name": c.name, "argv": " ".join(c.argv[:3]) + (" ..." if len(c.argv) > 3 else ""),
              "seconds": [round(s, 4) for s in c.seconds],
              "peak_rss_mb": [round(m, 1) for m in c.peak_mb]}
-            for c in (floor, subject)
+            for c in everyone
         ],
     })
 
@@ -97,18 +104,24 @@ def files_benchmarks(args):
     compare(f"list_sessions over {len(sessions)} session documents",
             Contender("floor: cat of the same files", ["cat", *sessions]),
             Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)]),
-            runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results)
+            runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results,
+            references=[Contender("plain read loop of the same files",
+                                  [args.pack_floor, str(vorrel), "--sessions-only"])])
 
     compare(f"list_media over {media_files} media files",
             Contender("floor: find -printf of their times",
                       ["find", str(vorrel / "media"), "-type", "f", "-printf", "%T@ %p\n"]),
             Contender("vorrel media PATH", [args.cli, "media", str(vorrel)]),
-            runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results)
+            runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results,
+            references=[Contender("walk reading each metadata file too",
+                                  [args.pack_floor, str(vorrel), "--media-only", "--read-metadata"])])
 
     compare(f"generate_context_pack over {len(sessions)} sessions and {media_files} media",
             Contender("floor: read every session, walk media", [args.pack_floor, str(vorrel)]),
             Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)]),
-            runs, "<= 2x", lambda r, f, s: r <= 2, results)
+            runs, "<= 2x", lambda r, f, s: r <= 2, results,
+            references=[Contender("floor reading each metadata file too",
+                                  [args.pack_floor, str(vorrel), "--read-metadata"])])
 
     out = Path(args.scratch) / "repomix-output.md"
     repomix_runs = max(2, runs // 2)
