@@ -12,6 +12,7 @@ describe('workspace commands through the bridge', () => {
   let home;
   let program;
   let page;
+  let launcher;
   let vorrel;
   let records;
 
@@ -30,7 +31,7 @@ describe('workspace commands through the bridge', () => {
       chmodSync(join(bin, name), 0o755);
     }
     program = await startProgram({ home, pathPrefix: bin, extraEnv: { VORREL_E2E_RECORDS: records } });
-    const launcher = await program.launcher();
+    launcher = await program.launcher();
     vorrel = (await invoke(launcher, 'create_vorrel', { name: 'Rover', kind: 'Robot' })).value;
     await invoke(launcher, 'shell:create_window', {
       label: 'vorrel-rover-1',
@@ -140,6 +141,25 @@ describe('workspace commands through the bridge', () => {
     execFileSync('xdotool', ['key', 'Escape']);
     assert.deepEqual(await pending, { ok: true, value: [] });
     assert.ok(!existsSync(join(vorrel.path, 'media', 'cancelled')));
+  });
+
+  test('while the dialog holds its command, a call from another window waits and is answered after', async () => {
+    const pending = invoke(page, 'select_and_copy_media', { path: vorrel.path, category: 'Held' });
+    await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
+    let settled = false;
+    const other = invoke(launcher, 'list_vorrels').then((answer) => {
+      settled = true;
+      return answer;
+    });
+    await new Promise((r) => setTimeout(r, 700));
+    assert.equal(settled, false);
+    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
+    execFileSync('xdotool', ['windowfocus', '--sync', id]);
+    execFileSync('xdotool', ['key', 'Escape']);
+    assert.deepEqual(await pending, { ok: true, value: [] });
+    const answer = await other;
+    assert.equal(answer.ok, true);
+    assert.deepEqual(answer.value.map((v) => v.slug), ['rover']);
   });
 
   test('the context pack is generated, read and opened from the page', async () => {
