@@ -1,4 +1,5 @@
 // The only module that talks to the host. Every other module calls `invoke` or the shell helpers below.
+import type { CommandArgs, CommandName, CommandResult } from './commands';
 
 interface HostBridge {
   call(name: string, argumentsJson: string, answer: (envelope: string) => void): void;
@@ -19,7 +20,11 @@ function host(): Promise<HostBridge> {
 }
 
 // Resolves with the command's answer, or rejects with the host's error text exactly as sent.
-export function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>> {
+  return call<CommandResult<K>>(name, args);
+}
+
+function call<T>(name: string, args: object): Promise<T> {
   return host().then(
     (bridge) =>
       new Promise<T>((resolve, reject) => {
@@ -48,7 +53,7 @@ export interface WindowOptions {
 
 // Asks the shell for a new window showing this page at `url` (an address below the app's origin).
 export function createWindow(options: WindowOptions): Promise<void> {
-  return invoke<null>('shell:create_window', { ...options }).then(() => undefined);
+  return call<null>('shell:create_window', { ...options }).then(() => undefined);
 }
 
 // The address under which the host serves a local file inside the workspace root.

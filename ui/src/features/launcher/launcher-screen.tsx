@@ -1,4 +1,9 @@
-import { styles } from '../../app/theme';
+import { classes, styles } from '../../app/styles';
+import { useLayoutWidth } from '../../app/zoom-frame';
+import { Messages } from '../../app/messages';
+import type { KeyboardEvent } from 'react';
+import { launcherFitsTwoColumns } from './launcher-layout';
+import './launcher.css';
 import type { Vorrel } from '../../lib/types';
 import { useLauncherScreen } from './use-launcher-screen';
 
@@ -17,15 +22,15 @@ function TrashIcon() {
 
 function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () => void; onRemove: () => void }) {
   return (
-    <div style={styles.vorrelRow}>
-      <button type="button" style={styles.vorrelListItem} onClick={onOpen}>
-        <span style={styles.vorrelListTitle}>{vorrel.name}</span>
-        <span style={styles.vorrelListMeta}>{vorrel.kind}</span>
-        <span style={styles.vorrelListPath}>{vorrel.path}</span>
+    <div className="vorrelRow">
+      <button type="button" className="vorrelListItem" onClick={onOpen}>
+        <span className="vorrelListTitle">{vorrel.name}</span>
+        <span className="vorrelListMeta">{vorrel.kind}</span>
+        <span className="vorrelListPath">{vorrel.path}</span>
       </button>
       <button
         type="button"
-        style={styles.removeVorrelButton}
+        className="removeVorrelButton"
         title="Remove vorrel from launcher"
         aria-label={`Remove ${vorrel.name} from launcher`}
         onClick={onRemove}
@@ -38,51 +43,54 @@ function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () =>
 
 export function LauncherScreen() {
   const screen = useLauncherScreen();
+  const twoColumns = launcherFitsTwoColumns(useLayoutWidth());
+  // Enter in either field creates the vorrel, as the button does.
+  const createOnEnter = (event: KeyboardEvent) => {
+    if (event.key === 'Enter' && !event.nativeEvent.isComposing) void screen.createVorrel();
+  };
   return (
-    <main style={styles.page}>
-      <header style={styles.header}>
-        <h1 style={styles.title}>Project Vorrel</h1>
-        <p style={styles.subtle}>Local-first engineering workspace</p>
+    <main className={styles.page}>
+      <header className={styles.header}>
+        <h1 className={styles.title}>Project Vorrel</h1>
+        <p className={styles.subtle}>Local-first engineering workspace</p>
       </header>
-      <div style={styles.launcherGrid}>
-        <section style={styles.launcherPanel}>
-          <h2 style={styles.panelTitle}>Create Vorrel</h2>
-          <label style={styles.label} htmlFor="vorrel-name">
+      <div className={classes('launcherGrid', !twoColumns && 'singleColumn')}>
+        <section className={styles.launcherPanel}>
+          <h2 className={styles.panelTitle}>Create Vorrel</h2>
+          <label className={styles.label} htmlFor="vorrel-name">
             Vorrel Name
           </label>
           <input
             id="vorrel-name"
-            style={styles.input}
+            className={styles.input}
             placeholder="Vorrel name"
             value={screen.name}
             onChange={(event) => screen.setName(event.target.value)}
+            onKeyDown={createOnEnter}
           />
-          <label style={styles.label} htmlFor="vorrel-type">
+          <label className={styles.label} htmlFor="vorrel-type">
             Vorrel Type
           </label>
           <input
             id="vorrel-type"
-            style={styles.input}
+            className={styles.input}
             placeholder="Vorrel type"
             value={screen.kind}
             onChange={(event) => screen.setKind(event.target.value)}
+            onKeyDown={createOnEnter}
           />
-          <button type="button" style={styles.primaryButton} onClick={() => void screen.createVorrel()}>
+          <button type="button" className={styles.primaryButton} onClick={() => void screen.createVorrel()}>
             Create Vorrel
           </button>
-          {screen.error !== '' && (
-            <div role="alert" style={styles.error}>
-              {screen.error}
-            </div>
-          )}
+          <Messages status="" error={screen.error} />
         </section>
-        <section style={styles.launcherPanel}>
-          <h2 style={styles.panelTitle}>Existing Vorrels</h2>
-          <p style={styles.subtle}>Open an existing focused workspace.</p>
+        <section className={styles.launcherPanel}>
+          <h2 className={styles.panelTitle}>Existing Vorrels</h2>
+          <p className={styles.subtle}>Open an existing focused workspace.</p>
           {screen.visible.length === 0 ? (
-            <p style={styles.emptyText}>No vorrels found yet.</p>
+            <p className={styles.emptyText}>No vorrels found yet.</p>
           ) : (
-            <div style={styles.vorrelList}>
+            <div className="vorrelList">
               {screen.visible.map((vorrel) => (
                 <VorrelRow
                   key={vorrel.path}

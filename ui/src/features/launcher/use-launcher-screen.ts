@@ -21,7 +21,7 @@ export function useLauncherScreen() {
 
   const loadVorrels = useCallback(async () => {
     try {
-      setVorrels(await invoke<Vorrel[]>('list_vorrels'));
+      setVorrels(await invoke('list_vorrels', {}));
     } catch (failure) {
       setError(String(failure));
     }
@@ -35,7 +35,7 @@ export function useLauncherScreen() {
     setError('');
     let created: Vorrel;
     try {
-      created = await invoke<Vorrel>('create_vorrel', { name, kind });
+      created = await invoke('create_vorrel', { name, kind });
     } catch (failure) {
       setError(String(failure));
       return;

@@ -1,13 +1,73 @@
-import { styles } from '../../app/theme';
+import type { ReactNode } from 'react';
+import { styles } from '../../app/styles';
+import { Dashboard } from '../dashboard/dashboard';
+import { DirectionEditor } from '../direction/direction-editor';
+import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
+import type { ScreenMode } from './workspace-state';
+import './workspace.css';
 
-export function WorkspaceScreen({ name, path }: { name: string; path: string }) {
+export type WorkspaceScreenModel = ReturnType<typeof useWorkspaceScreen>;
+
+// The view of each screen mode. A mode without a view of its own shows the dashboard.
+const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {};
+
+function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
   return (
-    <main style={styles.page}>
-      <header style={styles.workspaceHeader}>
-        <h1 style={styles.workspaceTitle}>{name}</h1>
-        <p style={styles.subtle}>Focused project vorrel</p>
-        <div style={styles.path}>{path}</div>
-      </header>
+    <Dashboard
+      projectDirection={state.projectDirection}
+      sessions={state.sessions}
+      sessionsByType={derived.sessionsByType}
+      mediaLibrary={state.mediaLibrary}
+      mediaByCategory={derived.mediaByCategory}
+      status={state.status}
+      error={state.error}
+      onToggleToolDock={handlers.onToggleToolDock}
+      onStartStandaloneSession={handlers.onStartStandaloneSession}
+      onEditDirection={handlers.onEditDirection}
+      onOpenSessionCategory={handlers.onOpenSessionCategory}
+      onOpenMediaCategory={handlers.onOpenMediaCategory}
+    />
+  );
+}
+
+function directionEditorView({ state, handlers }: WorkspaceScreenModel) {
+  return (
+    <DirectionEditor
+      hasBrief={state.hasBrief}
+      {...state.drafts}
+      status={state.status}
+      error={state.error}
+      onGoalChange={handlers.onGoalChange}
+      onStageChange={handlers.onStageChange}
+      onProblemChange={handlers.onProblemChange}
+      onConstraintsChange={handlers.onConstraintsChange}
+      onNextActionChange={handlers.onNextActionChange}
+      onCancel={handlers.onCancelDirection}
+      onSave={() => void handlers.onSaveDirection()}
+    />
+  );
+}
+
+// The direction editor comes before every mode: without a direction document there is nothing else to show.
+export function currentView(model: WorkspaceScreenModel): ReactNode {
+  const { state } = model;
+  if (!state.hasBrief || state.directionEditing) return directionEditorView(model);
+  const view = modeViews[state.mode];
+  return view ? view(model) : dashboardView(model);
+}
+
+export function WorkspaceScreen(address: WorkspaceAddress) {
+  const model = useWorkspaceScreen(address);
+  return (
+    <main className={`${styles.page} workspacePage`}>
+      <div className="workspaceColumn">
+        <header className="workspaceHeader">
+          <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
+          <p className={styles.subtle}>Focused project vorrel</p>
+          <div className={styles.path}>{address.path}</div>
+        </header>
+        {currentView(model)}
+      </div>
     </main>
   );
 }

@@ -1,0 +1,96 @@
+import { Messages } from '../../app/messages';
+import { styles } from '../../app/styles';
+import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
+import { sessionTypes } from '../sessions/session-types';
+import { MediaGalleryCard } from './media-gallery-card';
+import { SessionStackCard } from './session-stack-card';
+import './dashboard.css';
+
+export interface DashboardProps {
+  projectDirection: ProjectDirection;
+  sessions: readonly SessionListEntry[];
+  sessionsByType: ReadonlyMap<string, readonly SessionListEntry[]>;
+  mediaLibrary: readonly MediaRecord[];
+  mediaByCategory: readonly { category: string; items: readonly MediaRecord[] }[];
+  status: string;
+  error: string;
+  onToggleToolDock: () => void;
+  onStartStandaloneSession: () => void;
+  onEditDirection: () => void;
+  onOpenSessionCategory: (typeId: string) => void;
+  onOpenMediaCategory: (category: string, items: readonly MediaRecord[]) => void;
+}
+
+// The workspace's default view: everything about the vorrel on one card. It keeps no state of its own.
+export function Dashboard(props: DashboardProps) {
+  return (
+    <section className={styles.focusPanel} aria-label="Focus Workspace">
+      <div className={styles.panelHeader}>
+        <div>
+          <h2 className={styles.panelTitle}>Focus Workspace</h2>
+          <p className={styles.subtle}>Project direction is the anchor. Sessions are grouped by work type.</p>
+        </div>
+        <div className="dashboardActions">
+          <button type="button" className={styles.ghostButton} onClick={props.onToggleToolDock}>
+            Tools
+          </button>
+          <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onStartStandaloneSession}>
+            New Session Log
+          </button>
+        </div>
+      </div>
+
+      <DirectionBlock>
+        <DirectionPanel projectDirection={props.projectDirection} onEditDirection={props.onEditDirection} />
+      </DirectionBlock>
+
+      <div className={`${styles.twoColumnGrid} dashboardSummaries`}>
+        <section className={styles.innerPanel} aria-label="Session Timeline">
+          <h3 className={styles.cardTitle}>Session Timeline</h3>
+          <p className={styles.subtle}>Session categories. Click one to view full history.</p>
+          {props.sessions.length === 0 ? (
+            <p className={styles.emptyText}>No sessions yet.</p>
+          ) : (
+            <div className="summaryGrid">
+              {sessionTypes.map((type) => {
+                const group = props.sessionsByType.get(type.label);
+                if (!group || group.length === 0) return null;
+                return (
+                  <SessionStackCard
+                    key={type.id}
+                    type={type}
+                    sessions={group}
+                    onOpen={() => props.onOpenSessionCategory(type.id)}
+                  />
+                );
+              })}
+            </div>
+          )}
+        </section>
+        <section className={styles.innerPanel} aria-label="Media Library">
+          <h3 className={styles.cardTitle}>Media Library</h3>
+          <p className={styles.subtle}>Categorized evidence attached to sessions.</p>
+          {props.mediaLibrary.length === 0 ? (
+            <p className={styles.emptyText}>No media attached yet.</p>
+          ) : (
+            <div className="summaryGrid">
+              {props.mediaByCategory.map(({ category, items }) =>
+                items.length === 0 ? null : (
+                  <MediaGalleryCard
+                    key={category}
+                    category={category}
+                    items={items}
+                    onOpen={() => props.onOpenMediaCategory(category, items)}
+                  />
+                ),
+              )}
+            </div>
+          )}
+        </section>
+      </div>
+
+      <Messages status={props.status} error={props.error} />
+    </section>
+  );
+}

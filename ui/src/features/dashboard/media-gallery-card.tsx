@@ -1,0 +1,52 @@
+import type { CSSProperties } from 'react';
+import { categoryWords, countText } from '../../lib/display';
+import type { MediaRecord } from '../../lib/types';
+import { MediaThumbnail } from '../media/media-thumbnail';
+
+// Where each of the first three items lies in the stack: the third and second fanned out behind the first.
+export function galleryLayerPlacement(index: number, count: number): CSSProperties {
+  if (index === 2) return { transform: 'translate(-8px, 10px) rotate(-4deg)', opacity: 0.58 };
+  if (index === 1)
+    return count >= 3
+      ? { transform: 'translate(8px, 10px) rotate(4deg)', opacity: 0.7 }
+      : { transform: 'translate(0, 10px)', opacity: 0.7 };
+  return {};
+}
+
+// One media category on the Media Library: the first three items stacked, the category in words, the count.
+export function MediaGalleryCard({
+  category,
+  items,
+  onOpen,
+}: {
+  category: string;
+  items: readonly MediaRecord[];
+  onOpen: () => void;
+}) {
+  const layers = items.slice(0, 3);
+  return (
+    <button type="button" className="stackCard" onClick={onOpen}>
+      <div className="galleryStack">
+        {layers
+          .map((item, index) => (
+            <div
+              key={item.path}
+              className="galleryLayer"
+              data-layer={index}
+              style={galleryLayerPlacement(index, layers.length)}
+            >
+              <MediaThumbnail record={item} size="layer" />
+            </div>
+          ))
+          .reverse()}
+      </div>
+      <div className="stackFooter">
+        <div className="stackLabelRow">
+          <span className="stackLabel">{categoryWords(category)}</span>
+          <span className="countBadge">{items.length}</span>
+        </div>
+        <div className="stackCount">{countText(items.length, 'media item', 'media items')}</div>
+      </div>
+    </button>
+  );
+}

@@ -1,0 +1,21 @@
+// Display rules shared by several views.
+
+// A slug as words: "build-assembly" reads "Build Assembly".
+export function categoryWords(category: string): string {
+  return category
+    .split('-')
+    .filter((piece) => piece !== '')
+    .map((piece) => piece.charAt(0).toUpperCase() + piece.slice(1))
+    .join(' ');
+}
+
+// Seconds since the Unix epoch as a local date and time in the engine's default format; 0 or none is unknown.
+export function timeText(timestamp: number | undefined | null): string {
+  if (!timestamp) return 'Unknown time';
+  const date = new Date(timestamp * 1000);
+  return Number.isNaN(date.getTime()) ? 'Unknown time' : date.toLocaleString();
+}
+
+export function countText(count: number, singular: string, plural: string): string {
+  return count === 1 ? `1 ${singular}` : `${count} ${plural}`;
+}

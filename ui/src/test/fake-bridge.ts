@@ -1,0 +1,66 @@
+// One fake host for page tests: installs the object that `lib/bridge.ts` talks to and answers each command
+// from a table of handlers. Calls are recorded; a handler may return a promise to hold its answer back.
+import type { CommandArgs, CommandName, CommandResult } from '../lib/commands';
+
+type Handler<K extends CommandName> = (args: CommandArgs<K>) => CommandResult<K> | Promise<CommandResult<K>>;
+export type FakeHandlers = { [K in CommandName]?: Handler<K> };
+
+export interface RecordedCall {
+  name: string;
+  args: Record<string, unknown>;
+}
+
+// A handler that fails with the host's text.
+export function fails(text: string): () => never {
+  return () => {
+    throw text;
+  };
+}
+
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve: (value: T) => void;
+  reject: (error: string) => void;
+}
+
+export function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (error: string) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+export function installFakeBridge(handlers: FakeHandlers = {}) {
+  const calls: RecordedCall[] = [];
+  const table = { ...handlers } as Record<string, (args: unknown) => unknown>;
+  window.__vorrelBridge = Promise.resolve({
+    call(name: string, argumentsJson: string, answer: (envelope: string) => void) {
+      const args = JSON.parse(argumentsJson) as Record<string, unknown>;
+      calls.push({ name, args });
+      const handler = table[name];
+      if (!handler) {
+        answer(JSON.stringify({ ok: false, error: `command ${name} not found` }));
+        return;
+      }
+      Promise.resolve()
+        .then(() => handler(args))
+        .then(
+          (value) => answer(JSON.stringify({ ok: true, value: value ?? null })),
+          (error) => answer(JSON.stringify({ ok: false, error: String(error) })),
+        );
+    },
+  });
+  return {
+    calls,
+    names: () => calls.map((call) => call.name),
+    set<K extends CommandName>(name: K, handler: Handler<K>) {
+      table[name] = handler as (args: unknown) => unknown;
+    },
+    uninstall() {
+      delete window.__vorrelBridge;
+    },
+  };
+}
