@@ -15,6 +15,13 @@ std::string not_found_text(std::string_view command) {
 
 Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
                                       std::string_view type_name) const {
+    if (m_signature) {
+        bool declared = false;
+        for (auto const& spec : m_signature->arguments)
+            declared = declared || spec.key == key;
+        if (!declared)
+            return Error{invalid_argument_text(m_command, key, "the command does not declare this key")};
+    }
     auto const found = m_object.find(std::string(key));
     if (found == m_object.end())
         return Error{invalid_argument_text(m_command, key, "missing required key " + std::string(key))};
@@ -44,6 +51,13 @@ Result<Json> Arguments::array(std::string_view key) const {
 
 void CommandTable::add(std::string name, Handler handler) { m_handlers[std::move(name)] = std::move(handler); }
 
+std::vector<std::string> CommandTable::names() const {
+    std::vector<std::string> out;
+    for (auto const& [name, handler] : m_handlers)
+        out.push_back(name);
+    return out;
+}
+
 bool CommandTable::contains(std::string_view name) const { return m_handlers.find(name) != m_handlers.end(); }
 
 std::optional<Result<Json>> CommandTable::call(platform::Services& services, std::string_view name,
@@ -57,7 +71,7 @@ std::optional<Result<Json>> CommandTable::call(platform::Services& services, std
                                   "`: the arguments must be one JSON object"}};
     // No input from the page may end the process, whatever a command body does with it.
     try {
-        return found->second(services, Arguments(arguments, name));
+        return found->second(services, Arguments(arguments, name, find_signature(name)));
     } catch (std::exception const& exception) {
         return Result<Json>{Error{exception.what()}};
     }

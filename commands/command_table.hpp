@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/command_signatures.hpp"
 #include "platform/result.hpp"
 #include "platform/services.hpp"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorrel::commands {
 
@@ -18,7 +20,8 @@ using Json = nlohmann::ordered_json;
 // own text naming the key and the command, before the command's body has run.
 class Arguments {
 public:
-    Arguments(Json const& object, std::string_view command) : m_object(object), m_command(command) {}
+    Arguments(Json const& object, std::string_view command, CommandSignature const* signature = nullptr)
+        : m_object(object), m_command(command), m_signature(signature) {}
 
     Result<std::string> text(std::string_view key) const;
     // A text that names a file or folder: like `text`, but a NUL character, which no path can hold and
@@ -31,6 +34,9 @@ private:
 
     Json const& m_object;
     std::string m_command;
+    // When given, a read of a key that the signature does not list is refused: the declared keys are the
+    // command's whole interface.
+    CommandSignature const* m_signature;
 };
 
 std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view problem);
@@ -41,6 +47,7 @@ class CommandTable {
 public:
     void add(std::string name, Handler handler);
     bool contains(std::string_view name) const;
+    std::vector<std::string> names() const;
 
     // Runs one command from the bridge's raw text; nothing when the table has no such command. Never throws.
     std::optional<Result<Json>> call(platform::Services& services, std::string_view name,

@@ -4,6 +4,10 @@
 #include "host/config.hpp"
 #include "host/shell.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QWebChannel>
 
 namespace vorrel::host {
@@ -16,6 +20,37 @@ bool AppPage::acceptNavigationRequest(QUrl const& url, NavigationType, bool) {
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+
+namespace {
+
+// A question box whose message Ctrl+C copies whole, wherever the focus is in it.
+class ConfirmBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+bool AppPage::javaScriptConfirm(QUrl const&, QString const& message) {
+    auto* window = qobject_cast<QWidget*>(parent());
+    ConfirmBox box(QMessageBox::Question, window ? window->windowTitle() : QString(), message,
+                   QMessageBox::Ok | QMessageBox::Cancel, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
 
 AppWindow::AppWindow(Shell& shell, QString const& label) : m_label(label) {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -19,6 +19,9 @@ public:
 protected:
     bool acceptNavigationRequest(QUrl const& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // The page's window.confirm: a native question box owned by the window and titled like it, showing the
+    // page's text as it is (never as markup).
+    bool javaScriptConfirm(QUrl const& security_origin, QString const& message) override;
 };
 
 class AppWindow final : public QWebEngineView {

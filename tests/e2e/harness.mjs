@@ -93,6 +93,45 @@ export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
     windowTitles() {
       return JSON.parse(xWindows('list', String(child.pid)));
     },
+    // The program's dialogs (windows that stand for another): [{ id, title }].
+    dialogs() {
+      return JSON.parse(xWindows('dialogs', String(child.pid)));
+    },
+    // Waits for the confirmation dialog, reads its title and its text (Ctrl+C copies the message) and
+    // answers it as a user would: Return for OK, Escape for Cancel.
+    async answerConfirmation({ accept }) {
+      const [dialog] = await waitUntil(
+        () => {
+          const open = program.dialogs();
+          return open.length ? open : null;
+        },
+        { what: 'the confirmation dialog' },
+      );
+      const id = String(dialog.id);
+      const sentinel = `nothing copied ${Date.now()}`;
+      execFileSync('xclip', ['-i', '-selection', 'clipboard'], { input: sentinel, stdio: ['pipe', 'ignore', 'ignore'] });
+      execFileSync('xdotool', ['windowfocus', '--sync', id]);
+      execFileSync('xdotool', ['key', 'ctrl+c']);
+      const text = await waitUntil(
+        () => {
+          try {
+            const copied = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'], {
+              encoding: 'utf8',
+              timeout: 5000,
+              stdio: ['ignore', 'pipe', 'ignore'],
+            });
+            return copied === sentinel ? null : copied;
+          } catch {
+            return null;
+          }
+        },
+        { what: 'the dialog text on the clipboard' },
+      );
+      execFileSync('xdotool', ['windowfocus', '--sync', id]);
+      execFileSync('xdotool', ['key', accept ? 'Return' : 'Escape']);
+      await waitUntil(() => !program.dialogs().some((open) => open.id === dialog.id), { what: 'the dialog to close' });
+      return { title: dialog.title, text };
+    },
     // Asks the window with this exact title to close, as a window manager's close button does.
     closeWindow(title) {
       xWindows('close', String(child.pid), title);
@@ -107,7 +146,7 @@ export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
         async () => (await program.pages()).find((p) => p && matches(p.url())),
         { what },
       );
-      await page.waitForFunction(() => window.__vorrelBridge !== undefined, { timeout: 20000 });
+      await page.waitForFunction(() => window.__vorrelBridge !== undefined, { timeout: 20000, polling: 100 });
       await page.evaluate(() => window.__vorrelBridge);
       return page;
     },

@@ -271,18 +271,18 @@ describe('removing from the launcher', () => {
       await launcher.waitForFunction(() => document.body.innerText.includes('Beta'));
       assert.deepEqual(await rowNames(launcher), ['Alpha', 'Beta']);
 
-      await launcher.evaluate(() => {
-        window.__confirmTexts = [];
-        window.confirm = (text) => {
-          window.__confirmTexts.push(text);
-          return true;
-        };
-      });
-      await launcher.click('button[aria-label="Remove Alpha from launcher"]');
+      // The host's own question box, owned by the launcher and titled like it; Escape cancels.
+      const question = 'Remove "Alpha" from the launcher?\n\nThis will not delete the vorrel folder or project files.';
+      // The click returns only once the dialog is answered: the page waits inside confirm().
+      let clicked = launcher.click('button[aria-label="Remove Alpha from launcher"]');
+      assert.deepEqual(await program.answerConfirmation({ accept: false }), { title: 'project-vorrel', text: question });
+      await clicked;
+      await new Promise((r) => setTimeout(r, 300));
+      assert.deepEqual(await rowNames(launcher), ['Alpha', 'Beta']);
+      clicked = launcher.click('button[aria-label="Remove Alpha from launcher"]');
+      assert.deepEqual(await program.answerConfirmation({ accept: true }), { title: 'project-vorrel', text: question });
+      await clicked;
       await launcher.waitForFunction(() => !document.body.innerText.includes('Alpha'));
-      assert.deepEqual(await launcher.evaluate(() => window.__confirmTexts), [
-        'Remove "Alpha" from the launcher?\n\nThis will not delete the vorrel folder or project files.',
-      ]);
       assert.ok(existsSync(join(home, 'Projects', 'Vorrels', 'alpha', 'vorrel.json')));
       assert.deepEqual(await program.stop(), { code: 0, signal: null });
 

@@ -3,6 +3,7 @@
 
     x-windows.py list PID
     x-windows.py close PID TITLE
+    x-windows.py dialogs PID        the windows that stand for another (dialogs): [{"id", "title"}]
 """
 import json
 import sys
@@ -31,6 +32,14 @@ def main():
     command, pid = sys.argv[1], int(sys.argv[2])
     if command == "list":
         print(json.dumps([title for _, title in windows_of(screen, pid)]))
+        return
+    if command == "dialogs":
+        dialogs = [
+            {"id": window.id, "title": title}
+            for window, title in windows_of(screen, pid)
+            if window.get_wm_transient_for() is not None
+        ]
+        print(json.dumps(dialogs))
         return
     for window, title in windows_of(screen, pid):
         if title == sys.argv[3]:

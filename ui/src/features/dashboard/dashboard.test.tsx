@@ -29,6 +29,7 @@ function renderDashboard(sessions: SessionListEntry[], mediaLibrary: MediaRecord
     sessionsByType: groupSessionsByType(sessions),
     mediaLibrary,
     mediaByCategory: groupMediaByCategory(mediaLibrary),
+    listsReady: true,
     status: '',
     error: '',
     onToggleToolDock: vi.fn(),

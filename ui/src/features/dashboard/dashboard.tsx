@@ -13,6 +13,7 @@ export interface DashboardProps {
   sessionsByType: ReadonlyMap<string, readonly SessionListEntry[]>;
   mediaLibrary: readonly MediaRecord[];
   mediaByCategory: readonly { category: string; items: readonly MediaRecord[] }[];
+  listsReady: boolean;
   status: string;
   error: string;
   onToggleToolDock: () => void;
@@ -46,7 +47,7 @@ export function Dashboard(props: DashboardProps) {
       </DirectionBlock>
 
       <div className={`${styles.twoColumnGrid} dashboardSummaries`}>
-        <section className={styles.innerPanel} aria-label="Session Timeline">
+        <section className={styles.innerPanel} aria-label="Session Timeline" aria-busy={!props.listsReady}>
           <h3 className={styles.cardTitle}>Session Timeline</h3>
           <p className={styles.subtle}>Session categories. Click one to view full history.</p>
           {props.sessions.length === 0 ? (
@@ -68,7 +69,7 @@ export function Dashboard(props: DashboardProps) {
             </div>
           )}
         </section>
-        <section className={styles.innerPanel} aria-label="Media Library">
+        <section className={styles.innerPanel} aria-label="Media Library" aria-busy={!props.listsReady}>
           <h3 className={styles.cardTitle}>Media Library</h3>
           <p className={styles.subtle}>Categorized evidence attached to sessions.</p>
           {props.mediaLibrary.length === 0 ? (

@@ -19,6 +19,7 @@ function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
       sessionsByType={derived.sessionsByType}
       mediaLibrary={state.mediaLibrary}
       mediaByCategory={derived.mediaByCategory}
+      listsReady={state.listsReady}
       status={state.status}
       error={state.error}
       onToggleToolDock={handlers.onToggleToolDock}

@@ -36,6 +36,8 @@ export interface WorkspaceState {
   toolDockOpen: boolean;
   sessions: SessionListEntry[];
   mediaLibrary: MediaRecord[];
+  // The lists have been loaded at least once: until then the summaries are marked busy.
+  listsReady: boolean;
   selectedSession: SelectedSession | null;
   sessionForm: SessionForm;
   sessionEditing: boolean;
@@ -65,6 +67,7 @@ export const initialWorkspaceState: WorkspaceState = {
   toolDockOpen: false,
   sessions: [],
   mediaLibrary: [],
+  listsReady: false,
   selectedSession: null,
   sessionForm: emptySessionForm,
   sessionEditing: false,
@@ -144,6 +147,7 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
         ...state,
         sessions: action.sessions,
         mediaLibrary: action.mediaLibrary,
+        listsReady: true,
         selectedMediaItem: renewed ?? selected,
       };
     }
