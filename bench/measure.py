@@ -169,6 +169,25 @@ def paint_report(args):
     return results
 
 
+def workspace_report(args):
+    data = json.loads(Path(args.samples).read_text())
+    print(f"\nworkspace window: request to dashboard painted with both lists, {len(data['empty'])} runs each, "
+          "the two vorrels alternately in one program", flush=True)
+    rows = [("floor: empty vorrel", data["empty"]), ("corpus vorrel", data["corpus"]),
+            ("floor: vorrel call list_sessions + list_media", data["cli"]),
+            ("the same two commands over the bridge", data["bridge"])]
+    width = max(len(name) for name, _ in rows)
+    for name, samples in rows:
+        print(f"  {name:<{width}}  {spread([ms / 1000 for ms in samples], 's', 3)}")
+    opening = statistics.median(data["corpus"]) / statistics.median(data["empty"])
+    listing = statistics.median(data["bridge"]) / statistics.median(data["cli"])
+    print(f"  opening: ratio of medians {opening:.2f}x; goal <= 2x: {'meets' if opening <= 2 else 'MISSES'}")
+    print(f"  lists over the bridge: ratio of medians {listing:.2f}x; goal <= 1.5x: "
+          f"{'meets' if listing <= 1.5 else 'MISSES'}")
+    return [{"benchmark": "workspace opening", "ratio_of_medians": round(opening, 3)},
+            {"benchmark": "lists over the bridge", "ratio_of_medians": round(listing, 3), "samples": data}]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     sub = parser.add_subparsers(dest="what", required=True)
@@ -184,8 +203,12 @@ def main():
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)
     paint.add_argument("--json", required=True)
+    workspace = sub.add_parser("workspace")
+    workspace.add_argument("--samples", required=True)
+    workspace.add_argument("--json", required=True)
     args = parser.parse_args()
-    results = files_benchmarks(args) if args.what == "files" else paint_report(args)
+    report = {"files": files_benchmarks, "paint": paint_report, "workspace": workspace_report}[args.what]
+    results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")
 
 

@@ -10,9 +10,20 @@ export interface MediaGroup {
   items: MediaRecord[];
 }
 
+// A vorrel's sessions use a handful of type texts; resolving each text once keeps grouping ten thousand
+// entries cheap. Hand-edited documents could bring many distinct texts, so the memory is bounded.
+const resolvedTypes = new Map<string, SessionType>();
+
 // An entry's type text (or "Other" when empty) matched against the catalogue's ids and labels.
 export function sessionTypeOf(entry: Pick<SessionListEntry, 'session_type'>): SessionType {
-  return resolveSessionType(entry.session_type || 'Other');
+  const text = entry.session_type || 'Other';
+  let type = resolvedTypes.get(text);
+  if (type === undefined) {
+    if (resolvedTypes.size >= 1024) resolvedTypes.clear();
+    type = resolveSessionType(text);
+    resolvedTypes.set(text, type);
+  }
+  return type;
 }
 
 // Sessions under the label of their type, each group in list order.
