@@ -245,18 +245,14 @@ Result<void> delete_media_file(fs::path const& file) {
     // A relative path would reach into the program's working folder rather than a vorrel.
     if (!file.is_absolute())
         return Error{"Media path must be an absolute path."};
-    // unlink, unlike a general remove, never takes an (empty) folder that happens to bear the name.
-    if (exists_as_entry(file) && ::unlink(file.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
+    TRY(platform::remove_file(file));
     // Without a usable name of its own the file has no metadata file of its own either: the fallback
     // "media.vorrel-media.json" belongs to a file named "media" and stays.
     std::string const name = file.filename().native();
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return {};
     fs::path const metadata = media_metadata_path(file);
-    if (exists_as_entry(metadata) && ::unlink(metadata.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
-    return {};
+    return platform::remove_file(metadata);
 }
 
 } // namespace vorrel::storage

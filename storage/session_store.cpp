@@ -182,14 +182,13 @@ Result<void> save_session_file(fs::path const& path, std::string_view content) {
 
 Result<void> delete_session_file(fs::path const& path) {
     TRY(require_absolute_file_path(path));
-    if (!platform::can_examine(path))
+    // A link to nowhere is still an entry of the folder, and removable.
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
         return {};
     if (!has_md_extension(path.filename().native()))
         return Error{"Refusing to delete non-session file."};
-    // unlink, unlike a generic remove, leaves a folder named "*.md" alone and reports why.
-    if (::unlink(path.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
-    return {};
+    return platform::remove_file(path);
 }
 
 } // namespace vorrel::storage
