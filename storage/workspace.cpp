@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/workspace_scope.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,26 +151,34 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
     return vorrels;
 }
 
-Result<fs::path> resolve_vorrel_path(std::string_view path) {
+Result<fs::path> resolve_vorrel_path(std::string_view path, WorkspaceScope const* scope) {
     std::string const trimmed{text::trim(path)};
     if (trimmed.empty())
         return Error{"Vorrel path is empty."};
+    if (!fs::path(trimmed).is_absolute())
+        return Error{"Vorrel path must be an absolute path."};
     if (!platform::can_examine(trimmed))
-        return Error{"Vorrel path does not exist: " + trimmed};
+        return Error{"Vorrel path does not exist: " + text::shown_path(trimmed)};
+    if (scope)
+        TRY(scope->vorrel_folder(trimmed));
     auto canonical = platform::canonical_path(trimmed);
     if (!canonical)
         return Error{"Could not resolve vorrel path: " + canonical.error()};
     return *canonical;
 }
 
-Result<fs::path> resolve_subfolder(std::string_view path, std::string_view folder) {
-    fs::path const root = TRY(resolve_vorrel_path(path));
+Result<fs::path> resolve_subfolder(std::string_view path, std::string_view folder,
+                                   WorkspaceScope const* scope) {
+    fs::path const root = TRY(resolve_vorrel_path(path, scope));
     std::string const name{text::trim(folder)};
     if (name.empty())
         return Error{"Folder name cannot be empty."};
     if (name.find("..") != std::string::npos || name.find_first_of("\\/:") != std::string::npos)
         return Error{"Invalid folder name."};
     fs::path const target = root / name;
+    // A subfolder that is a link out of the workspace is refused before anything is created through it.
+    if (scope)
+        TRY(scope->inside(target));
     TRY(platform::create_folders(target));
     auto canonical = platform::canonical_path(target);
     if (!canonical)
