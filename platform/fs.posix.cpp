@@ -270,9 +270,8 @@ bool can_examine(fs::path const& path) {
 
 namespace {
 
-std::string too_large_text(fs::path const& path) {
-    return "File is too large to open (more than " + std::string(max_document_size_text) +
-           "): " + text::shown_path(path.native());
+std::string too_large_text() {
+    return "File is too large to open (more than " + std::string(max_document_size_text) + ").";
 }
 
 } // namespace
@@ -291,7 +290,7 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     }
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
         ::close(fd);
-        return Error{too_large_text(path)};
+        return Error{too_large_text()};
     }
     // Memory running out is an answer like any other failure, never the end of the program.
     try {
@@ -312,7 +311,7 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
             // A file that grows while it is read is held to the same bound.
             if (out.size() + static_cast<std::size_t>(n) > limit) {
                 ::close(fd);
-                return Error{too_large_text(path)};
+                return Error{too_large_text()};
             }
             out.append(buffer, static_cast<std::size_t>(n));
         }

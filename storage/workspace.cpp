@@ -135,10 +135,12 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
             continue;
         fs::path const folder = it->path();
         fs::path const file = folder / "vorrel.json";
+        // A descriptor that cannot be read (a stray byte, a folder or a pipe under its name, a file too
+        // large) is treated like one that does not parse: one bad file must not hide every other vorrel.
         if (platform::can_examine(file)) {
-            auto const stored = TRY(read_vorrel_file(file));
-            if (stored) {
-                vorrels.push_back(*stored);
+            auto const stored = read_vorrel_file(file);
+            if (stored && *stored) {
+                vorrels.push_back(**stored);
                 continue;
             }
         }
