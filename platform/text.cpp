@@ -202,6 +202,14 @@ std::string slug(std::string_view utf8) {
     return out;
 }
 
+std::string fit_slug(std::string slug, std::size_t max_bytes) {
+    if (slug.size() > max_bytes)
+        slug.resize(max_bytes);
+    while (!slug.empty() && slug.back() == '-')
+        slug.pop_back();
+    return slug;
+}
+
 namespace {
 
 // Longest shown path and longest error text, in bytes; what is cut goes from the middle.

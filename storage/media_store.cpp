@@ -198,7 +198,8 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
         return std::vector<MediaAttachment>{};
     auto const seconds = TRY(epoch_seconds(services.clock));
 
-    std::string const slug = media_category_slug(category);
+    std::string const slug =
+        text::fit_slug(media_category_slug(category), platform::longest_file_name(vorrel / "media"));
     fs::path const batch = vorrel / "media" / slug / std::to_string(seconds);
     TRY(platform::create_folders(batch));
 

@@ -58,6 +58,8 @@ Result<Vorrel> create_vorrel(platform::Environment const& environment, std::stri
     if (slug.empty())
         return Error{"Vorrel name cannot be empty."};
     fs::path const root = TRY(workspace_root(environment));
+    // The folder is named by the slug; a long name gives a shorter folder name, never a refused one.
+    slug = text::fit_slug(std::move(slug), platform::longest_file_name(root));
     fs::path const folder = root / slug;
     TRY(platform::create_folders(folder));
     for (auto const subfolder : vorrel_subfolders)

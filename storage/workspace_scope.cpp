@@ -26,7 +26,10 @@ bool is_session_name(fs::path const& name) {
 }
 
 // The entry a path names, its parent's links resolved but not its own: what unlinking it would remove.
-std::optional<fs::path> real_entry(fs::path const& path) {
+std::optional<fs::path> real_entry(fs::path path) {
+    // "a/b/" names b, as "a/b" does.
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
     fs::path const name = path.filename();
     if (name.empty() || name == "." || name == "..")
         return std::nullopt;
