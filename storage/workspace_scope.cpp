@@ -81,22 +81,25 @@ Result<fs::path> WorkspaceScope::session_document(std::string_view path, Session
     fs::path const given(path);
     if (!given.is_absolute())
         return Error{"Session path must be an absolute path."};
-    auto const real = use == SessionUse::Delete ? real_entry(given)
-                                                : platform::real_location(given, Missing::JudgeByParent);
-    auto const parts = parts_below(m_real_root, real);
+    // The name must stand in a sessions folder; reading and writing then follow a link there to wherever in
+    // the workspace the user keeps the document.
+    auto const entry = real_entry(given);
+    auto const parts = parts_below(m_real_root, entry);
     if (parts.empty())
         return refusal(outside_workspace_text, given);
     if (parts.size() != 3 || parts[1] != "sessions" || !is_session_name(parts[2])) {
         // Deleting what is not there changes nothing, wherever in the workspace it would have been.
         if (use == SessionUse::Delete) {
-            struct stat entry {};
-            if (::lstat(real->c_str(), &entry) != 0)
-                return *real;
+            struct stat info {};
+            if (::lstat(entry->c_str(), &info) != 0)
+                return *entry;
             return Error{"Refusing to delete non-session file."};
         }
         return refusal("Path is not a session document: ", given);
     }
-    return *real;
+    if (use == SessionUse::Delete)
+        return *entry;
+    return inside(given);
 }
 
 Result<fs::path> WorkspaceScope::media_file(std::string_view path) const {

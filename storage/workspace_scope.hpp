@@ -26,7 +26,8 @@ class WorkspaceScope {
 
     // A folder directly in the workspace root; it need not exist yet.
     Result<std::filesystem::path> vorrel_folder(std::string_view path) const;
-    // A ".md" file in the sessions folder of a vorrel.
+    // A ".md" name in the sessions folder of a vorrel; for reading and writing, a link there must lead to a
+    // file inside the workspace.
     Result<std::filesystem::path> session_document(std::string_view path, SessionUse use) const;
     // A file at any depth under the media folder of a vorrel; the entry itself, as for deleting.
     Result<std::filesystem::path> media_file(std::string_view path) const;

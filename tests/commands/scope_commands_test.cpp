@@ -45,6 +45,9 @@ struct PathCommand {
     std::function<Json(Sandbox const&, std::string const&)> arguments;
     Judged judged = Judged::Followed;
     bool tool = false; // the external-tool path rule checks that the path exists first
+    // Judging both places, a command may find the entry in the wrong place of the workspace before it
+    // finds where the entry leads; that refusal is as good.
+    std::string wrong_place_text = "";
 };
 
 Place place_for(PathCommand const& command, testing::TraversalCase const& c) {
@@ -86,11 +89,12 @@ std::vector<PathCommand> path_commands() {
          },
          Judged::Both},
         {"list_sessions", just_path},
-        {"read_session_file", just_path},
+        {"read_session_file", just_path, Judged::Both, false, "Path is not a session document: "},
         {"save_session_file",
          [](Sandbox const&, std::string const& path) {
              return Json{{"path", path}, {"content", "# Session: x\n"}};
-         }},
+         },
+         Judged::Both, false, "Path is not a session document: "},
         {"delete_session_file", just_path, Judged::Entry},
         {"select_and_copy_media",
          [](Sandbox const&, std::string const& path) {
@@ -147,7 +151,9 @@ TEST(CommandScope, EveryPathArgumentMeetsTheTraversalTable) {
                 if (command.tool && !exists_for_tool)
                     EXPECT_TRUE(error.starts_with("Vorrel path does not exist: ")) << where << ": " << error;
                 else
-                    EXPECT_EQ(error.rfind("Path is outside the workspace: ", 0), 0u)
+                    EXPECT_TRUE(
+                        error.starts_with("Path is outside the workspace: ") ||
+                        (!command.wrong_place_text.empty() && error.starts_with(command.wrong_place_text)))
                         << where << ": " << error;
                 break;
             case Place::Relative:
