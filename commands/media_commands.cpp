@@ -11,7 +11,8 @@ void add_media_commands(CommandTable& table) {
                   auto const path = TRY(args.path("path"));
                   auto const category = TRY(args.text("category"));
                   auto const vorrel = TRY(checked_vorrel_path(services, path));
-                  TRY(vorrel.scope.inside(vorrel.path / "media"));
+                  // The category folder may already be there, and a link out of the workspace.
+                  TRY(vorrel.scope.inside(vorrel.path / "media" / storage::media_category_slug(category)));
                   Json out = Json::array();
                   for (auto const& media :
                        TRY(storage::select_and_copy_media(services, vorrel.path, category)))

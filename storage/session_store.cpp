@@ -92,8 +92,7 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
         render_session(session.title, seconds, session.session_type, session.fields, session.media);
     // A long title would make a name the file system refuses; the slug gives way (the title in the document
     // stays whole), leaving room for the seconds and for the counter of a name already taken.
-    std::size_t const fixed =
-        session_file_name(seconds, "", max_name_attempts).size() + std::string_view("-").size();
+    std::size_t const fixed = session_file_name(seconds, "", max_name_attempts).size();
     std::size_t const room = platform::longest_file_name(sessions);
     rendered.slug = text::fit_slug(std::move(rendered.slug), room > fixed ? room - fixed : 0);
 

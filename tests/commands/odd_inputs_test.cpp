@@ -141,3 +141,18 @@ TEST(ToolCommands, RefuseRelativePathsAndSubfoldersLinkedOutOfTheWorkspace) {
 }
 
 } // namespace vorrel::commands
+
+namespace vorrel::commands {
+
+TEST(MediaCommands, ACategoryFolderLinkedOutOfTheWorkspaceIsRefusedBeforeTheDialog) {
+    Sandbox box;
+    fs::path const media = box.root() / "arm" / "media";
+    fs::create_directories(media);
+    fs::create_directory_symlink(box.home.path(), media / "photos");
+    auto const answer =
+        call(box, "select_and_copy_media", {{"path", (box.root() / "arm").string()}, {"category", "Photos"}});
+    EXPECT_EQ(answer["error"], "Path is outside the workspace: " + (media / "photos").string());
+    EXPECT_TRUE(box.file_picker.titles.empty());
+}
+
+} // namespace vorrel::commands
