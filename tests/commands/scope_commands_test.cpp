@@ -119,6 +119,7 @@ std::vector<PathCommand> path_commands() {
          Judged::Followed, true},
         {"open_terminal", just_path, Judged::Followed, true},
         {"open_freecad", just_path, Judged::Followed, true},
+        {"open_file", just_path},
     };
 }
 
@@ -157,7 +158,8 @@ TEST(CommandScope, EveryPathArgumentMeetsTheTraversalTable) {
                         << where << ": " << error;
                 break;
             case Place::Relative:
-                EXPECT_TRUE(error.ends_with("must be an absolute path.") || error == "Vorrel path is empty.")
+                EXPECT_TRUE(error.find("must be an absolute path") != std::string::npos ||
+                            error == "Vorrel path is empty.")
                     << where << ": " << error;
                 break;
             case Place::Nul:
