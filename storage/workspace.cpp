@@ -61,6 +61,10 @@ Result<Vorrel> create_vorrel(platform::Environment const& environment, std::stri
     // The folder is named by the slug; a long name gives a shorter folder name, never a refused one.
     slug = text::fit_slug(std::move(slug), platform::longest_file_name(root));
     fs::path const folder = root / slug;
+    // A folder of that name may be there already, with links in it the writer would follow.
+    auto const scope = TRY(WorkspaceScope::of(environment));
+    for (fs::path const& target : {folder, folder / "vorrel.json", folder / "README.md"})
+        TRY(scope.inside(target));
     TRY(platform::create_folders(folder));
     for (auto const subfolder : vorrel_subfolders)
         TRY(platform::create_folders(folder / subfolder));

@@ -129,3 +129,21 @@ TEST(DeleteSessionFile, RemovesALinkToNothingAndRefusesAPipe) {
 }
 
 } // namespace vorrel::storage
+
+namespace vorrel::storage {
+
+TEST(CreateVorrel, DoesNotWriteThroughALinkOutOfTheWorkspace) {
+    Sandbox box;
+    fs::path const outside = box.home.path() / "notes.md";
+    write_all(outside, "mine");
+    fs::create_directories(box.root() / "arm");
+    fs::create_symlink(outside, box.root() / "arm" / "README.md");
+    auto const created = create_vorrel(box.environment, "Arm", "CAD");
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error(),
+              "Path is outside the workspace: " + (box.root() / "arm" / "README.md").string());
+    EXPECT_EQ(read_all(outside), "mine");
+    EXPECT_FALSE(fs::exists(box.root() / "arm" / "vorrel.json"));
+}
+
+} // namespace vorrel::storage
