@@ -97,7 +97,7 @@ describe('the media viewer', () => {
     fireEvent.click(gallery().getAllByRole('button')[2]);
     fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
     expect((await screen.findByRole('alert')).textContent).toBe('No application is registered for this file.');
-    expect(bridge.calls.at(-1)).toEqual({ name: 'open_file', args: { path: sheet.path } });
+    expect(bridge.calls[bridge.calls.length - 1]).toEqual({ name: 'open_file', args: { path: sheet.path } });
   });
 
   it('saves details as an override of this program, a blank name as the file name', async () => {
