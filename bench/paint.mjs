@@ -5,13 +5,14 @@
 // usage: node paint.mjs --runs N --out FILE --floor PROGRAM --floor-text TEXT --subject PROGRAM --subject-text TEXT
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
+import { memoryOf } from './process-memory.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The WebSocket client that the end-to-end tests already install.
@@ -61,41 +62,6 @@ function connect(url) {
       }),
     );
   });
-}
-
-function descendants(root) {
-  const parents = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      // The command name may hold blanks and parentheses; the fields after its closing one are plain.
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const found = [root];
-  for (let i = 0; i < found.length; i++)
-    for (const [pid, parent] of parents) if (parent === found[i]) found.push(pid);
-  return found;
-}
-
-function memoryOf(root) {
-  let pss = 0;
-  let rss = 0;
-  const pids = descendants(root);
-  for (const pid of pids) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      pss += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
-      rss += Number(/^Rss:\s+(\d+) kB/m.exec(rollup)[1]);
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  return { pss_mb: pss / 1024, rss_mb: rss / 1024, processes: pids.length };
 }
 
 async function measure(program, text) {

@@ -1,3 +1,4 @@
+import { useEffect, useRef, useState, type RefObject } from 'react';
 import { assetUrl } from '../../lib/bridge';
 import type { MediaRecord } from '../../lib/types';
 import { shownName } from './display-overrides';
@@ -7,9 +8,30 @@ type Thumbnailed = Pick<MediaRecord, 'file_name' | 'path' | 'media_type' | 'disp
 
 export type ThumbnailSize = 'small' | 'layer' | 'viewer';
 
+// True once the element has come within a screen or so of the window. The engine's own lazy loading does
+// not apply to the asset scheme, so without this a gallery of a thousand photos would ask for all of them
+// at once, and the host answers those requests on the thread that also runs every window.
+function useNearViewport<T extends Element>(): [RefObject<T>, boolean] {
+  const ref = useRef<T>(null);
+  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
+  useEffect(() => {
+    const element = ref.current;
+    if (near || !element) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setNear(true);
+      },
+      { rootMargin: '800px 0px' },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [near]);
+  return [ref, near];
+}
+
 // One media file drawn in one of three sizes: small (lists, 140 px high), layer (filling a gallery card's
-// stack) or viewer (the large view). Images and videos load through the asset scheme; small and layer
-// thumbnails load lazily and decode off the main thread, so a category of a thousand photos paints at once.
+// stack) or viewer (the large view). Images and videos load through the asset scheme, decoded off the main
+// thread; small ones only once they come near the window.
 export function MediaThumbnail({
   record,
   size,
@@ -20,7 +42,18 @@ export function MediaThumbnail({
   onOpenFile?: (path: string) => void;
 }) {
   if (size === 'viewer') return <ViewerThumbnail record={record} onOpenFile={onOpenFile} />;
-  const className = size === 'small' ? 'mediaThumbSmall' : 'mediaThumbLayer';
+  if (size === 'small') return <SmallThumbnail record={record} />;
+  return <ListThumbnail record={record} className="mediaThumbLayer" />;
+}
+
+function SmallThumbnail({ record }: { record: Thumbnailed }) {
+  const [ref, near] = useNearViewport<HTMLDivElement>();
+  if (!near && (record.media_type === 'image' || record.media_type === 'video'))
+    return <div ref={ref} className="mediaThumbSmall" aria-label={shownName(record)} role="img" />;
+  return <ListThumbnail record={record} className="mediaThumbSmall" />;
+}
+
+function ListThumbnail({ record, className }: { record: Thumbnailed; className: string }) {
   if (record.media_type === 'image')
     return (
       <img
