@@ -52,13 +52,15 @@ pid_t fork_command(platform::Services& services, std::string name, std::string a
     return child;
 }
 
-pid_t start_program(std::string name, fs::path const& arguments_file, Gate& gate) {
+pid_t start_program(fs::path const& home, std::string name, fs::path const& arguments_file, Gate& gate) {
     std::string const argument = "@" + arguments_file.string();
     pid_t const child = ::fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         gate.wait_until_open();
+        // Commands work only inside the workspace root, which is under HOME.
+        ::setenv("HOME", home.c_str(), 1);
         // The answer (null for a save) is of no interest; error texts stay visible on standard error.
         int const nothing = ::open("/dev/null", O_WRONLY);
         ::dup2(nothing, STDOUT_FILENO);

@@ -13,7 +13,7 @@ namespace vorrel::testing {
 // Made before the fork and shared by parent and children: every child waits until the parent opens it, so
 // several start at the same moment.
 class Gate {
-public:
+  public:
     Gate();
     ~Gate();
     Gate(Gate const&) = delete;
@@ -22,7 +22,7 @@ public:
     void wait_until_open();
     void open();
 
-private:
+  private:
     int m_read = -1;
     int m_write = -1;
 };
@@ -31,8 +31,10 @@ private:
 // value and 1 on an error text.
 pid_t fork_command(platform::Services& services, std::string name, std::string arguments);
 
-// Runs "vorrel call NAME @ARGUMENTS_FILE", the command-line program as a process of its own, once the gate opens.
-pid_t start_program(std::string name, std::filesystem::path const& arguments_file, Gate& gate);
+// Runs "vorrel call NAME @ARGUMENTS_FILE", the command-line program as a process of its own with HOME at
+// `home`, once the gate opens.
+pid_t start_program(std::filesystem::path const& home, std::string name,
+                    std::filesystem::path const& arguments_file, Gate& gate);
 
 struct ChildEnd {
     bool killed;    // ended by a signal

@@ -45,8 +45,8 @@ TEST(ConcurrentSaves, TwoProcessesSavingOneDocumentLeaveOneWholeVersion) {
     std::set<std::string> last_saved;
     for (int round = 0; round < 200; ++round) {
         testing::Gate gate;
-        pid_t const first = testing::start_program("save_session_file", arguments[0], gate);
-        pid_t const second = testing::start_program("save_session_file", arguments[1], gate);
+        pid_t const first = testing::start_program(box.home.path(), "save_session_file", arguments[0], gate);
+        pid_t const second = testing::start_program(box.home.path(), "save_session_file", arguments[1], gate);
         gate.open();
         ASSERT_TRUE(testing::wait_for(first).succeeded) << "round " << round;
         ASSERT_TRUE(testing::wait_for(second).succeeded) << "round " << round;
@@ -78,8 +78,8 @@ TEST(ConcurrentSaves, TwoSessionsOfOneTitleInOneSecondBothStay) {
                                    .dump());
         }
         testing::Gate gate;
-        pid_t const first = testing::start_program("create_session", arguments[0], gate);
-        pid_t const second = testing::start_program("create_session", arguments[1], gate);
+        pid_t const first = testing::start_program(box.home.path(), "create_session", arguments[0], gate);
+        pid_t const second = testing::start_program(box.home.path(), "create_session", arguments[1], gate);
         gate.open();
         ASSERT_TRUE(testing::wait_for(first).succeeded) << "round " << round;
         ASSERT_TRUE(testing::wait_for(second).succeeded) << "round " << round;

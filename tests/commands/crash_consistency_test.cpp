@@ -110,7 +110,7 @@ struct Tally {
 // Times the writer uninterrupted (the middle of three runs) from its first temporary file to its end, then
 // runs it again and again, killing it after a random delay from that same moment up to that time, until
 // `kills_per_writer()` kills have ended it.
-Tally kill_loop(Sandbox& box, fs::path const& vorrel, Writer const& writer, bool check_media_listing) {
+Tally kill_loop(Sandbox& box, fs::path const& vorrel, Writer const& writer) {
     using clock = std::chrono::steady_clock;
     std::string const arguments[2] = {writer.arguments(0).dump(), writer.arguments(1).dump()};
     std::vector<std::chrono::microseconds> times;
@@ -153,9 +153,7 @@ Tally kill_loop(Sandbox& box, fs::path const& vorrel, Writer const& writer, bool
         auto const media = stray_listed(box, vorrel, "list_media");
         tally.stray_listed += static_cast<int>(sessions.size() + media.size());
         EXPECT_EQ(sessions, std::vector<std::string>{}) << "round " << round << ", seed " << seed;
-        if (check_media_listing) {
-            EXPECT_EQ(media, std::vector<std::string>{}) << "round " << round << ", seed " << seed;
-        }
+        EXPECT_EQ(media, std::vector<std::string>{}) << "round " << round << ", seed " << seed;
         if (::testing::Test::HasFailure())
             break;
         for (auto const& temporary : testing::temporaries_under(vorrel))
@@ -169,13 +167,6 @@ Tally kill_loop(Sandbox& box, fs::path const& vorrel, Writer const& writer, bool
     // A loop whose kills all came too early or too late would prove nothing.
     EXPECT_GT(tally.during_write, 0) << writer.command;
     return tally;
-}
-
-// Whether a listing of media shows the writer's temporary files is checked once the listings skip them; the
-// switch keeps that one assertion apart until then.
-bool check_media_listing() {
-    char const* value = std::getenv("VORREL_CHECK_MEDIA_TEMPORARIES");
-    return value && std::string_view(value) == "1";
 }
 
 } // namespace
@@ -202,7 +193,7 @@ TEST(CrashConsistency, KilledDirectionSaveLeavesTheOldOrTheNewDocument) {
                                 return now == documents[0] || now == documents[1] ? 0 : 1;
                             },
                         .folders = {vorrel / "notes"}};
-    kill_loop(box, vorrel, writer, true);
+    kill_loop(box, vorrel, writer);
 }
 
 TEST(CrashConsistency, KilledSessionSaveLeavesTheOldOrTheNewDocument) {
@@ -222,7 +213,7 @@ TEST(CrashConsistency, KilledSessionSaveLeavesTheOldOrTheNewDocument) {
                                 return now == versions[0] || now == versions[1] ? 0 : 1;
                             },
                         .folders = {document.parent_path()}};
-    kill_loop(box, vorrel, writer, true);
+    kill_loop(box, vorrel, writer);
 }
 
 TEST(CrashConsistency, KilledSessionCreationLeavesWholeFilesOrNone) {
@@ -271,8 +262,7 @@ TEST(CrashConsistency, KilledSessionCreationLeavesWholeFilesOrNone) {
               {.command = "create_session",
                .arguments = arguments,
                .check = check,
-               .folders = {photo.parent_path(), sessions}},
-              check_media_listing());
+               .folders = {photo.parent_path(), sessions}});
 }
 
 } // namespace vorrel::commands
