@@ -5,12 +5,14 @@
 
 #include "commands/command_table.hpp"
 #include "fuzz/scratch.hpp"
+#include "platform/text.hpp"
 #include "tests/support/fakes.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -68,7 +70,7 @@ struct World {
         };
         fs::remove_all(home);
         for (auto const& [name, arguments] : calls)
-            if (!run(name, arguments))
+            if (auto const answer = execute(name, arguments); !answer || !*answer)
                 throw std::runtime_error("building the fuzz workspace failed at " + name);
         for (auto const& entry : fs::recursive_directory_iterator(home)) {
             if (entry.is_directory())
@@ -102,7 +104,8 @@ struct World {
 
     // Paths of the input are taken as paths inside the throw-away home, so no input reaches the machine's
     // own files: an absolute path is put under it, and a path that climbs with ".." (which could leave it)
-    // makes the input unusable.
+    // makes the input unusable. The tool commands trim white space around a path first, so a path counts as
+    // absolute when its trimmed text is.
     bool confine(Json& value) const {
         if (value.is_array()) {
             for (auto& element : value)
@@ -112,17 +115,31 @@ struct World {
             for (auto& [key, member] : value.items()) {
                 if ((key == "path" || key == "folder") && member.is_string()) {
                     std::string text = member.get<std::string>();
-                    for (auto const& part : fs::path(text))
-                        if (part == "..")
-                            return false;
-                    if (text.starts_with('/'))
-                        member = home.string() + text;
+                    std::string_view const trimmed = vorrel::text::trim(text);
+                    for (std::string_view form : {std::string_view(text), trimmed})
+                        for (auto const& part : fs::path(form))
+                            if (part == "..")
+                                return false;
+                    if (trimmed.starts_with('/'))
+                        member = text.insert(static_cast<std::size_t>(trimmed.data() - text.data()),
+                                             home.string());
                 } else if (!confine(member)) {
                     return false;
                 }
             }
         }
         return true;
+    }
+
+    // The command as the bridge would run it, its paths confined; nothing when the input is unusable.
+    std::optional<vorrel::Result<Json>> execute(std::string_view name, std::string arguments) {
+        Json parsed = Json::parse(arguments, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object()) {
+            if (!confine(parsed))
+                return std::nullopt;
+            arguments = parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        return run(name, arguments);
     }
 
     vorrel::Result<Json> run(std::string_view name, std::string_view arguments) {
@@ -165,16 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (newline == std::string_view::npos)
         return -1;
     std::string_view const name = input.substr(0, newline);
-    std::string arguments(input.substr(newline + 1));
-
-    Json parsed = Json::parse(arguments, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-        if (!w.confine(parsed))
-            return -1;
-        arguments = parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
     w.reset();
-    auto const answer = w.run(name, arguments);
+    auto const executed = w.execute(name, std::string(input.substr(newline + 1)));
+    if (!executed)
+        return -1;
+    auto const& answer = *executed;
 
     // Whatever the input, the answer is one envelope the page can read: a value or one error text.
     bool const known = command_table().contains(name);
