@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -19,6 +21,13 @@ using testing::read_all;
 using testing::Sandbox;
 
 namespace {
+
+// Rounds of each race; VORREL_RACE_ROUNDS asks for another number (the sanitizer run asks for fewer, since
+// each round starts two instrumented processes).
+int race_rounds() {
+    char const* value = std::getenv("VORREL_RACE_ROUNDS");
+    return value ? std::max(1, std::atoi(value)) : 200;
+}
 
 // Different on every line, so an interleaving of the two equals neither.
 std::string payload(char version) {
@@ -43,7 +52,7 @@ TEST(ConcurrentSaves, TwoProcessesSavingOneDocumentLeaveOneWholeVersion) {
                            Json{{"path", document.string()}, {"content", versions[version]}}.dump());
     }
     std::set<std::string> last_saved;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < race_rounds(); ++round) {
         testing::Gate gate;
         pid_t const first = testing::start_program(box.home.path(), "save_session_file", arguments[0], gate);
         pid_t const second = testing::start_program(box.home.path(), "save_session_file", arguments[1], gate);
@@ -63,8 +72,11 @@ TEST(ConcurrentSaves, TwoProcessesSavingOneDocumentLeaveOneWholeVersion) {
 TEST(ConcurrentSaves, TwoSessionsOfOneTitleInOneSecondBothStay) {
     Sandbox box;
     int same_second = 0;
-    for (int round = 0; round < 50; ++round) {
+    int const rounds = std::min(50, race_rounds());
+    for (int round = 0; round < rounds; ++round) {
         fs::path const vorrel = box.root() / ("arm-" + std::to_string(round));
+        // As create_vorrel leaves it: the race under test is for the document's name, not for its folder.
+        fs::create_directories(vorrel / "sessions");
         fs::path arguments[2];
         std::string const notes[] = {"first", "second"};
         for (int i : {0, 1}) {
@@ -111,9 +123,10 @@ TEST(ConcurrentSaves, TwoSessionsOfOneTitleInOneSecondBothStay) {
             ASSERT_EQ(names, (std::set<std::string>{stem + ".md", stem + "-2.md"})) << "round " << round;
         }
     }
-    std::cout << "rounds whose two sessions fell in the same second: " << same_second << " of 50\n";
-    // Rounds that straddle a second prove nothing about the collision; nearly all of them must not.
-    EXPECT_GE(same_second, 25);
+    std::cout << "rounds whose two sessions fell in the same second: " << same_second << " of " << rounds
+              << "\n";
+    // Rounds that straddle a second prove nothing about the collision; most of them must not.
+    EXPECT_GE(same_second, rounds / 2);
 }
 
 } // namespace vorrel::commands
