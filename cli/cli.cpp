@@ -1,8 +1,12 @@
 #include "cli/cli.hpp"
 
 #include "commands/command_table.hpp"
+#include "platform/fs.hpp"
 
+#include <istream>
+#include <iterator>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace vorrel::cli {
@@ -22,7 +26,9 @@ subcommands:
   media PATH                the media files of the vorrel at PATH, newest first
   direction PATH            the project direction of the vorrel at PATH
   pack PATH [--stdout]      generates the context pack and prints its path (or, with --stdout, the pack)
-  call COMMAND [JSON]       runs any command with its arguments as one JSON object; prints the answer as JSON
+  call COMMAND [JSON|-|@FILE]
+                            runs any command with its arguments as one JSON object, given as a word, on
+                            standard input (-) or in a file (@FILE); prints the answer as JSON
 
 options:
   --json                    print the command's answer as JSON instead of text
@@ -32,55 +38,23 @@ exit status: 0 success, 1 the command failed (its error text on standard error),
 3 the command needs the desktop program (the file dialog, window operations).
 )";
 
+using Words = std::span<std::string const>;
+
+// The JSON arguments of a command from the words after the subcommand's name; an error is a usage error.
+using ArgumentBuilder = Result<Json> (*)(Words words, std::istream& in);
+using Printer = void (*)(Json const& value, bool to_stdout, std::ostream& out);
+
 struct Subcommand {
     std::string_view name;
     std::string_view usage;
     std::size_t min_words;
     std::size_t max_words;
+    std::string_view command; // empty: the first word names the command
+    ArgumentBuilder arguments;
+    // Run after the command, with the same arguments, when --stdout is given; --stdout is refused without it.
+    std::string_view stdout_command;
+    Printer print;
 };
-
-constexpr Subcommand subcommands[] = {
-    {"list", "usage: vorrel list\n  Lists the vorrels of the workspace root: name, type and path, tab-separated.\n", 0, 0},
-    {"create", "usage: vorrel create NAME [TYPE]\n  Creates the vorrel NAME (type TYPE, empty when left out) and prints its path.\n", 1, 2},
-    {"sessions", "usage: vorrel sessions PATH\n  Lists the session documents: time, type, title and path, tab-separated, newest first.\n", 1, 1},
-    {"media", "usage: vorrel media PATH\n  Lists the media files: time, category, media type and path, tab-separated, newest first.\n", 1, 1},
-    {"direction", "usage: vorrel direction PATH\n  Prints the project direction: goal, stage, problem, constraints and the action list.\n", 1, 1},
-    {"pack", "usage: vorrel pack PATH [--stdout]\n  Generates context/context-pack.md and prints its path; with --stdout, prints the pack itself.\n", 1, 2},
-    {"call", "usage: vorrel call COMMAND [JSON]\n  Runs COMMAND with the JSON object of arguments (default {}) and prints the answer as JSON.\n", 1, 2},
-};
-
-Subcommand const* find_subcommand(std::string_view name) {
-    for (auto const& subcommand : subcommands)
-        if (subcommand.name == name)
-            return &subcommand;
-    return nullptr;
-}
-
-bool needs_desktop(std::string_view command) {
-    return command == "select_and_copy_media" || command.starts_with("shell:");
-}
-
-struct Answer {
-    int status;
-    Json value;
-};
-
-Answer call(platform::Services& services, std::string_view command, std::string_view arguments, std::ostream& err) {
-    if (needs_desktop(command)) {
-        err << "vorrel: " << command << " needs the desktop program (it shows a window); run project-vorrel.\n";
-        return {NeedsDesktop, {}};
-    }
-    auto answer = commands::command_table().call(services, command, arguments);
-    if (!answer) {
-        err << commands::not_found_text(command) << "\n";
-        return {UsageError, {}};
-    }
-    if (!*answer) {
-        err << answer->error() << "\n";
-        return {CommandFailed, {}};
-    }
-    return {Success, std::move(answer->value())};
-}
 
 std::string text_of(Json const& value, char const* key) {
     auto const found = value.find(key);
@@ -100,12 +74,186 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
     }
 }
 
-Json path_arguments(std::string const& path) { return Json{{"path", path}}; }
+void print_json(Json const& value, bool, std::ostream& out) {
+    out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+Result<Json> no_arguments(Words, std::istream&) {
+    return Json::object();
+}
+
+Result<Json> path_arguments(Words words, std::istream&) {
+    return Json{{"path", words[0]}};
+}
+
+Result<Json> create_arguments(Words words, std::istream&) {
+    return Json{{"name", words[0]}, {"kind", words.size() == 2 ? words[1] : ""}};
+}
+
+// The JSON object as a word, "-" for standard input or "@FILE" for a file: one argument of the command
+// line is limited by the system (128 KiB on Linux), a session or a direction is not.
+Result<Json> call_arguments(Words words, std::istream& in) {
+    std::string text = "{}";
+    if (words.size() == 2 && words[1] == "-") {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (words.size() == 2 && words[1].starts_with('@')) {
+        auto const file = words[1].substr(1);
+        auto read = platform::read_file(file);
+        if (!read)
+            return Error{"vorrel: cannot read the arguments from " + file + ": " + read.error()};
+        text = std::move(*read);
+    } else if (words.size() == 2) {
+        text = words[1];
+    }
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return Error{"vorrel: the arguments must be one JSON object, for example '{\"path\":\"...\"}'"};
+    return parsed;
+}
+
+void print_vorrels(Json const& value, bool, std::ostream& out) {
+    print_rows(value, {"name", "kind", "path"}, out);
+}
+
+void print_created(Json const& value, bool, std::ostream& out) {
+    out << text_of(value, "path") << "\n";
+}
+
+void print_sessions(Json const& value, bool, std::ostream& out) {
+    print_rows(value, {"timestamp", "session_type", "title", "path"}, out);
+}
+
+void print_media(Json const& value, bool, std::ostream& out) {
+    print_rows(value, {"timestamp", "category", "media_type", "path"}, out);
+}
+
+void print_direction(Json const& value, bool, std::ostream& out) {
+    static constexpr std::pair<char const*, char const*> sections[] = {
+        {"goal", "Project Goal"},
+        {"stage", "Current Stage"},
+        {"problem", "Problem Being Solved"},
+        {"constraints", "Key Constraints"},
+        {"next_action", "Next Action"},
+    };
+    bool first = true;
+    for (auto const& [key, heading] : sections) {
+        out << (first ? "" : "\n") << "## " << heading << "\n" << text_of(value, key) << "\n";
+        first = false;
+    }
+}
+
+// The pack's path, or with --stdout the pack itself, exactly as stored.
+void print_pack(Json const& value, bool to_stdout, std::ostream& out) {
+    out << (value.is_string() ? value.get<std::string>() : value.dump()) << (to_stdout ? "" : "\n");
+}
+
+constexpr Subcommand subcommands[] = {
+    {"list",
+     "usage: vorrel list\n  Lists the vorrels of the workspace root: name, type and path, tab-separated.\n",
+     0,
+     0,
+     "list_vorrels",
+     no_arguments,
+     {},
+     print_vorrels},
+    {"create",
+     "usage: vorrel create NAME [TYPE]\n  Creates the vorrel NAME (type TYPE, empty when left out) and "
+     "prints its "
+     "path.\n",
+     1,
+     2,
+     "create_vorrel",
+     create_arguments,
+     {},
+     print_created},
+    {"sessions",
+     "usage: vorrel sessions PATH\n  Lists the session documents: time, type, title and path, tab-separated, "
+     "newest "
+     "first.\n",
+     1,
+     1,
+     "list_sessions",
+     path_arguments,
+     {},
+     print_sessions},
+    {"media",
+     "usage: vorrel media PATH\n  Lists the media files: time, category, media type and path, tab-separated, "
+     "newest "
+     "first.\n",
+     1,
+     1,
+     "list_media",
+     path_arguments,
+     {},
+     print_media},
+    {"direction",
+     "usage: vorrel direction PATH\n  Prints the project direction: goal, stage, problem, constraints and "
+     "the action "
+     "list.\n",
+     1,
+     1,
+     "read_project_direction",
+     path_arguments,
+     {},
+     print_direction},
+    {"pack",
+     "usage: vorrel pack PATH [--stdout]\n  Generates context/context-pack.md and prints its path; with "
+     "--stdout, "
+     "prints the pack itself.\n",
+     1, 1, "generate_context_pack", path_arguments, "read_context_pack", print_pack},
+    {"call",
+     "usage: vorrel call COMMAND [JSON|-|@FILE]\n  Runs COMMAND with the JSON object of arguments (default "
+     "{}) and "
+     "prints the answer as JSON.\n  The object is the word JSON, standard input with -, or the content of "
+     "FILE with "
+     "@FILE.\n",
+     1,
+     2,
+     {},
+     call_arguments,
+     {},
+     print_json},
+};
+
+Subcommand const* find_subcommand(std::string_view name) {
+    for (auto const& subcommand : subcommands)
+        if (subcommand.name == name)
+            return &subcommand;
+    return nullptr;
+}
+
+bool needs_desktop(std::string_view command) {
+    return command == "select_and_copy_media" || command.starts_with("shell:");
+}
+
+struct Answer {
+    int status;
+    Json value;
+};
+
+Answer call(platform::Services& services, std::string_view command, std::string const& arguments,
+            std::ostream& err) {
+    if (needs_desktop(command)) {
+        err << "vorrel: " << command
+            << " needs the desktop program (it shows a window); run project-vorrel.\n";
+        return {NeedsDesktop, {}};
+    }
+    auto answer = commands::command_table().call(services, command, arguments);
+    if (!answer) {
+        err << commands::not_found_text(command) << "\n";
+        return {UsageError, {}};
+    }
+    if (!*answer) {
+        err << answer->error() << "\n";
+        return {CommandFailed, {}};
+    }
+    return {Success, std::move(answer->value())};
+}
 
 } // namespace
 
-int run(std::vector<std::string> const& all_words, platform::Services& services, std::ostream& out,
-        std::ostream& err) {
+int run(std::vector<std::string> const& all_words, platform::Services& services, std::istream& in,
+        std::ostream& out, std::ostream& err) {
     std::vector<std::string> words;
     bool json = false;
     bool help = false;
@@ -133,80 +281,26 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         out << subcommand->usage;
         return Success;
     }
-    std::size_t const count = words.size() - 1;
-    if (count < subcommand->min_words || count > subcommand->max_words || (to_stdout && subcommand->name != "pack")) {
+    Words const rest = Words(words).subspan(1);
+    if (rest.size() < subcommand->min_words || rest.size() > subcommand->max_words ||
+        (to_stdout && subcommand->stdout_command.empty())) {
         err << subcommand->usage;
         return UsageError;
     }
 
-    auto const name = subcommand->name;
-    if (name == "call") {
-        std::string const arguments = count == 2 ? words[2] : "{}";
-        Json const parsed = Json::parse(arguments, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
-            err << "vorrel: the arguments must be one JSON object, for example '{\"path\":\"...\"}'\n";
-            return UsageError;
-        }
-        auto const answer = call(services, words[1], arguments, err);
-        if (answer.status == Success)
-            out << answer.value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        return answer.status;
+    std::string const command(subcommand->command.empty() ? std::string_view(rest[0]) : subcommand->command);
+    auto const arguments = subcommand->arguments(rest, in);
+    if (!arguments) {
+        err << arguments.error() << "\n";
+        return UsageError;
     }
-
-    std::string command;
-    Json arguments = Json::object();
-    if (name == "list") {
-        command = "list_vorrels";
-    } else if (name == "create") {
-        command = "create_vorrel";
-        arguments = Json{{"name", words[1]}, {"kind", count == 2 ? words[2] : ""}};
-    } else if (name == "sessions") {
-        command = "list_sessions";
-        arguments = path_arguments(words[1]);
-    } else if (name == "media") {
-        command = "list_media";
-        arguments = path_arguments(words[1]);
-    } else if (name == "direction") {
-        command = "read_project_direction";
-        arguments = path_arguments(words[1]);
-    } else {
-        command = "generate_context_pack";
-        arguments = path_arguments(words[1]);
-    }
-
-    auto answer = call(services, command, arguments.dump(), err);
+    std::string const arguments_text = arguments->dump();
+    auto answer = call(services, command, arguments_text, err);
+    if (answer.status == Success && to_stdout)
+        answer = call(services, subcommand->stdout_command, arguments_text, err);
     if (answer.status != Success)
         return answer.status;
-    if (name == "pack" && to_stdout) {
-        answer = call(services, "read_context_pack", arguments.dump(), err);
-        if (answer.status != Success)
-            return answer.status;
-    }
-
-    Json const& value = answer.value;
-    if (json) {
-        out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-    } else if (name == "list") {
-        print_rows(value, {"name", "kind", "path"}, out);
-    } else if (name == "create") {
-        out << text_of(value, "path") << "\n";
-    } else if (name == "sessions") {
-        print_rows(value, {"timestamp", "session_type", "title", "path"}, out);
-    } else if (name == "media") {
-        print_rows(value, {"timestamp", "category", "media_type", "path"}, out);
-    } else if (name == "direction") {
-        static constexpr std::pair<char const*, char const*> sections[] = {
-            {"goal", "Project Goal"},      {"stage", "Current Stage"},   {"problem", "Problem Being Solved"},
-            {"constraints", "Key Constraints"}, {"next_action", "Next Action"},
-        };
-        bool first = true;
-        for (auto const& [key, heading] : sections) {
-            out << (first ? "" : "\n") << "## " << heading << "\n" << text_of(value, key) << "\n";
-            first = false;
-        }
-    } else {
-        out << (value.is_string() ? value.get<std::string>() : value.dump()) << (to_stdout ? "" : "\n");
-    }
+    (json ? print_json : subcommand->print)(answer.value, to_stdout, out);
     return Success;
 }
 

@@ -11,12 +11,14 @@ namespace vorrel::cli {
 // Exit statuses of the command-line program.
 enum ExitStatus : int {
     Success = 0,
-    CommandFailed = 1,   // the command answered an error text (on standard error)
-    UsageError = 2,      // unknown subcommand or command, wrong number of words, arguments not a JSON object
-    NeedsDesktop = 3,    // the command needs the window system of the desktop program
+    CommandFailed = 1, // the command answered an error text (on standard error)
+    UsageError = 2,    // unknown subcommand or command, wrong number of words, arguments not a JSON object
+    NeedsDesktop = 3,  // the command needs the window system of the desktop program
 };
 
-// Runs one invocation (the words after the program name) over the host's command table.
-int run(std::vector<std::string> const& words, platform::Services& services, std::ostream& out, std::ostream& err);
+// Runs one invocation (the words after the program name) over the host's command table. `in` is read only
+// for "call COMMAND -".
+int run(std::vector<std::string> const& words, platform::Services& services, std::istream& in,
+        std::ostream& out, std::ostream& err);
 
 } // namespace vorrel::cli

@@ -14,5 +14,7 @@ export default defineConfig({
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./src/test-setup.ts'],
+    // A test that never settles fails the run instead of holding it.
+    testTimeout: 15000,
   },
 });

@@ -18,10 +18,11 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run_words(Sandbox& box, std::vector<std::string> const& words) {
+Outcome run_words(Sandbox& box, std::vector<std::string> const& words, std::string const& input = "") {
+    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    int const status = run(words, box.services, out, err);
+    int const status = run(words, box.services, in, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -54,8 +55,11 @@ TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
     run_words(box, {"create", "Rover"});
     std::string const path = (box.root() / "rover").string();
     auto const saved = run_words(box, {"call", "save_start_here",
-                                       nlohmann::json{{"path", path}, {"goal", "Drive"}, {"stage", "Frame"},
-                                                      {"problem", "Rough ground"}, {"constraints", "Cheap"},
+                                       nlohmann::json{{"path", path},
+                                                      {"goal", "Drive"},
+                                                      {"stage", "Frame"},
+                                                      {"problem", "Rough ground"},
+                                                      {"constraints", "Cheap"},
                                                       {"nextAction", "### Active\n- Cut plates"}}
                                            .dump()});
     ASSERT_EQ(saved.status, Success) << saved.err;
@@ -67,7 +71,9 @@ TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
     EXPECT_NE(direction.out.find("## Next Action\n### Active\n- Cut plates\n"), std::string::npos);
 
     auto const session = run_words(box, {"call", "create_session",
-                                         nlohmann::json{{"path", path}, {"title", "Frame cut"}, {"sessionType", "Build"},
+                                         nlohmann::json{{"path", path},
+                                                        {"title", "Frame cut"},
+                                                        {"sessionType", "Build"},
                                                         {"fields", nlohmann::json::array()},
                                                         {"media", nlohmann::json::array()}}
                                              .dump()});
@@ -107,11 +113,14 @@ TEST(Cli, ErrorsAndUsage) {
         {{"sessions", "a", "b"}, UsageError, "usage: vorrel sessions"},
         {{"list", "--stdout"}, UsageError, "usage: vorrel list"},
         {{"create", "?!"}, CommandFailed, "Vorrel name cannot be empty.\n"},
-        {{"call", "create_vorrel", R"({"name":"x"})"}, CommandFailed,
+        {{"call", "create_vorrel", R"({"name":"x"})"},
+         CommandFailed,
          "invalid args `kind` for command `create_vorrel`: missing required key kind\n"},
         {{"call", "create_vorrel", "[1]"}, UsageError, "must be one JSON object"},
         {{"call", "no_such_command"}, UsageError, "command no_such_command not found\n"},
-        {{"call", "select_and_copy_media", R"({"path":"/x","category":"c"})"}, NeedsDesktop, "needs the desktop program"},
+        {{"call", "select_and_copy_media", R"({"path":"/x","category":"c"})"},
+         NeedsDesktop,
+         "needs the desktop program"},
         {{"call", "shell:create_window"}, NeedsDesktop, "needs the desktop program"},
         {{"pack", not_a_folder}, CommandFailed, "Not a directory"},
     };
@@ -129,6 +138,56 @@ TEST(Cli, ErrorsAndUsage) {
     auto const help = run_words(box, {"media", "--help"});
     EXPECT_EQ(help.status, Success);
     EXPECT_EQ(help.out.rfind("usage: vorrel media PATH", 0), 0u);
+}
+
+// One word of a command line is capped by the kernel at 128 KiB; a direction of 1 MB comes through standard
+// input or a file, byte for byte.
+TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
+    Sandbox box;
+    std::string const path = (box.root() / "rover").string();
+    std::string next_action = "### Active\n";
+    while (next_action.size() < 1024 * 1024)
+        next_action += "- [High] Cut plate " + std::to_string(next_action.size()) + " – ÄÖ\n";
+    next_action.pop_back(); // the reader trims a section
+    auto const arguments = [&](std::string const& goal) {
+        return nlohmann::json{{"path", path},   {"goal", goal},       {"stage", "s"},
+                              {"problem", "p"}, {"constraints", "c"}, {"nextAction", next_action}}
+            .dump();
+    };
+
+    auto const piped = run_words(box, {"call", "save_start_here", "-"}, arguments("from stdin"));
+    ASSERT_EQ(piped.status, Success) << piped.err;
+    auto const read = nlohmann::json::parse(
+        run_words(box, {"call", "read_project_direction", R"({"path":")" + path + R"("})"}).out);
+    EXPECT_EQ(read["goal"], "from stdin");
+    EXPECT_EQ(read["next_action"], next_action);
+
+    fs::path const file = box.home.path() / "arguments.json";
+    testing::write_all(file, arguments("from a file"));
+    auto const from_file = run_words(box, {"call", "save_start_here", "@" + file.string()});
+    ASSERT_EQ(from_file.status, Success) << from_file.err;
+    EXPECT_NE(run_words(box, {"direction", path}).out.find("## Project Goal\nfrom a file\n"),
+              std::string::npos);
+
+    struct Case {
+        std::vector<std::string> words;
+        std::string input;
+        std::string err_contains;
+    };
+    std::vector<Case> const cases = {
+        {{"call", "save_start_here", "@" + (box.home.path() / "missing.json").string()},
+         "",
+         "cannot read the arguments from " + (box.home.path() / "missing.json").string() +
+             ": No such file or directory"},
+        {{"call", "save_start_here", "-"}, "", "must be one JSON object"},
+        {{"call", "save_start_here", "-"}, "[1, 2]", "must be one JSON object"},
+        {{"call", "save_start_here", "@" + box.home.path().string()}, "", "cannot read the arguments"},
+    };
+    for (auto const& c : cases) {
+        auto const outcome = run_words(box, c.words, c.input);
+        EXPECT_EQ(outcome.status, UsageError) << c.words.back();
+        EXPECT_NE(outcome.err.find(c.err_contains), std::string::npos) << outcome.err;
+    }
 }
 
 } // namespace vorrel::cli
