@@ -29,6 +29,7 @@ subcommands:
   call COMMAND [JSON|-|@FILE]
                             runs any command with its arguments as one JSON object, given as a word, on
                             standard input (-) or in a file (@FILE); prints the answer as JSON
+  commands                  every command with its argument keys and their types
 
 options:
   --json                    print the command's answer as JSON instead of text
@@ -54,6 +55,8 @@ struct Subcommand {
     // Run after the command, with the same arguments, when --stdout is given; --stdout is refused without it.
     std::string_view stdout_command;
     Printer print;
+    // A subcommand answered from the program's own tables instead of by a command.
+    Json (*local)() = nullptr;
 };
 
 std::string text_of(Json const& value, char const* key) {
@@ -147,6 +150,27 @@ void print_pack(Json const& value, bool to_stdout, std::ostream& out) {
     out << (value.is_string() ? value.get<std::string>() : value.dump()) << (to_stdout ? "" : "\n");
 }
 
+// Every command of the table with its argument keys and their types, in the order the command reads them.
+Json command_list() {
+    Json out = Json::array();
+    for (auto const& signature : commands::command_signatures()) {
+        Json arguments = Json::array();
+        for (auto const& argument : signature.arguments)
+            arguments.push_back({{"key", argument.key}, {"type", commands::type_name(argument.type)}});
+        out.push_back({{"name", signature.name}, {"arguments", std::move(arguments)}});
+    }
+    return out;
+}
+
+void print_commands(Json const& value, bool, std::ostream& out) {
+    for (auto const& command : value) {
+        out << command["name"].get<std::string>();
+        for (auto const& argument : command["arguments"])
+            out << "\t" << argument["key"].get<std::string>() << ":" << argument["type"].get<std::string>();
+        out << "\n";
+    }
+}
+
 constexpr Subcommand subcommands[] = {
     {"list",
      "usage: vorrel list\n  Lists the vorrels of the workspace root: name, type and path, tab-separated.\n",
@@ -213,6 +237,16 @@ constexpr Subcommand subcommands[] = {
      call_arguments,
      {},
      print_json},
+    {"commands",
+     "usage: vorrel commands\n  Lists every command with its argument keys and their types (text or array), "
+     "in the order the command reads them.\n",
+     0,
+     0,
+     {},
+     no_arguments,
+     {},
+     print_commands,
+     command_list},
 };
 
 Subcommand const* find_subcommand(std::string_view name) {
@@ -288,6 +322,10 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         return UsageError;
     }
 
+    if (subcommand->local) {
+        (json ? print_json : subcommand->print)(subcommand->local(), false, out);
+        return Success;
+    }
     std::string const command(subcommand->command.empty() ? std::string_view(rest[0]) : subcommand->command);
     auto const arguments = subcommand->arguments(rest, in);
     if (!arguments) {

@@ -12,8 +12,8 @@ constexpr auto Array = ArgumentType::Array;
 constexpr ArgumentSpec path[] = {{"path", Text}};
 constexpr ArgumentSpec path_and_folder[] = {{"path", Text}, {"folder", Text}};
 constexpr ArgumentSpec create_vorrel[] = {{"name", Text}, {"kind", Text}};
-constexpr ArgumentSpec save_start_here[] = {{"path", Text},     {"goal", Text},        {"stage", Text},
-                                            {"problem", Text},  {"constraints", Text}, {"nextAction", Text}};
+constexpr ArgumentSpec save_start_here[] = {{"path", Text},    {"goal", Text},        {"stage", Text},
+                                            {"problem", Text}, {"constraints", Text}, {"nextAction", Text}};
 constexpr ArgumentSpec create_session[] = {
     {"path", Text}, {"title", Text}, {"sessionType", Text}, {"fields", Array}, {"media", Array}};
 constexpr ArgumentSpec save_session_file[] = {{"path", Text}, {"content", Text}};
@@ -47,7 +47,9 @@ constexpr std::array signatures{
 
 } // namespace
 
-std::span<CommandSignature const> command_signatures() { return signatures; }
+std::span<CommandSignature const> command_signatures() {
+    return signatures;
+}
 
 CommandSignature const* find_signature(std::string_view name) {
     for (auto const& signature : signatures)
@@ -56,6 +58,8 @@ CommandSignature const* find_signature(std::string_view name) {
     return nullptr;
 }
 
-std::string_view type_name(ArgumentType type) { return type == ArgumentType::Array ? "array" : "text"; }
+std::string_view type_name(ArgumentType type) {
+    return type == ArgumentType::Array ? "array" : "text";
+}
 
 } // namespace vorrel::commands

@@ -19,16 +19,18 @@ bool AppPage::acceptNavigationRequest(QUrl const& url, NavigationType, bool) {
            url.host() == QLatin1String(app_host.data(), app_host.size());
 }
 
-QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+QWebEnginePage* AppPage::createWindow(WebWindowType) {
+    return nullptr;
+}
 
 namespace {
 
 // A question box whose message Ctrl+C copies whole, wherever the focus is in it.
 class ConfirmBox final : public QMessageBox {
-public:
+  public:
     using QMessageBox::QMessageBox;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy)) {
             QGuiApplication::clipboard()->setText(text());

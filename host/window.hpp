@@ -13,10 +13,10 @@ class Shell;
 class AppPage final : public QWebEnginePage {
     Q_OBJECT
 
-public:
+  public:
     AppPage(QWebEngineProfile* profile, QObject* parent);
 
-protected:
+  protected:
     bool acceptNavigationRequest(QUrl const& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
     // The page's window.confirm: a native question box owned by the window and titled like it, showing the
@@ -27,13 +27,13 @@ protected:
 class AppWindow final : public QWebEngineView {
     Q_OBJECT
 
-public:
+  public:
     AppWindow(Shell& shell, QString const& label);
     ~AppWindow() override;
 
     QString const& label() const { return m_label; }
 
-private:
+  private:
     QString m_label;
     AppPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;

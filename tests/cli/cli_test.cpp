@@ -191,3 +191,30 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
 }
 
 } // namespace vorrel::cli
+
+namespace vorrel::cli {
+
+TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
+    testing::Sandbox box;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run({"commands"}, box.services, in, out, err), Success) << err.str();
+    std::string const text = out.str();
+    EXPECT_NE(
+        text.find("create_session\tpath:text\ttitle:text\tsessionType:text\tfields:array\tmedia:array\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("list_vorrels\n"), std::string::npos) << text;
+
+    std::ostringstream json;
+    ASSERT_EQ(run({"--json", "commands"}, box.services, in, json, err), Success);
+    auto const table = nlohmann::json::parse(json.str());
+    ASSERT_EQ(table.size(), 23u);
+    EXPECT_EQ(table[0]["name"], "create_vorrel");
+    EXPECT_EQ(table[0]["arguments"],
+              nlohmann::json::parse(R"([{"key":"name","type":"text"},{"key":"kind","type":"text"}])"));
+    EXPECT_EQ(run({"commands", "extra"}, box.services, in, out, err), UsageError);
+}
+
+} // namespace vorrel::cli

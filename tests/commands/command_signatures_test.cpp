@@ -10,7 +10,9 @@ namespace vorrel::commands {
 
 namespace {
 
-Json placeholder(ArgumentType type) { return type == ArgumentType::Array ? Json::array() : Json(""); }
+Json placeholder(ArgumentType type) {
+    return type == ArgumentType::Array ? Json::array() : Json("");
+}
 
 } // namespace
 
@@ -31,12 +33,14 @@ TEST(CommandSignatures, EachDeclaredKeyIsReadBeforeTheCommandRuns) {
             Json arguments = Json::object();
             for (std::size_t i = 0; i < signature.arguments.size(); ++i)
                 if (i != left_out)
-                    arguments[std::string(signature.arguments[i].key)] = placeholder(signature.arguments[i].type);
+                    arguments[std::string(signature.arguments[i].key)] =
+                        placeholder(signature.arguments[i].type);
             auto const key = std::string(signature.arguments[left_out].key);
             auto const answer = command_table().call(box.services, signature.name, arguments.dump());
             ASSERT_TRUE(answer.has_value()) << signature.name;
             ASSERT_FALSE(answer->has_value()) << signature.name << " ran without " << key;
-            EXPECT_EQ(answer->error(), invalid_argument_text(signature.name, key, "missing required key " + key));
+            EXPECT_EQ(answer->error(),
+                      invalid_argument_text(signature.name, key, "missing required key " + key));
         }
     }
 }
@@ -49,7 +53,8 @@ TEST(CommandSignatures, AReadOfAnUndeclaredKeyIsRefused) {
     EXPECT_TRUE(arguments.text("path").has_value());
     auto const other = arguments.text("other");
     ASSERT_FALSE(other.has_value());
-    EXPECT_EQ(other.error(), invalid_argument_text("list_sessions", "other", "the command does not declare this key"));
+    EXPECT_EQ(other.error(),
+              invalid_argument_text("list_sessions", "other", "the command does not declare this key"));
 }
 
 } // namespace vorrel::commands

@@ -14,7 +14,7 @@ type VorrelPath = { path: string };
 
 export interface CommandMap {
   create_vorrel: { args: { name: string; kind: string }; result: Vorrel };
-  list_vorrels: { args: Record<string, never>; result: Vorrel[] };
+  list_vorrels: { args: Record<never, never>; result: Vorrel[] };
   save_start_here: {
     args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string };
     result: null;
@@ -81,3 +81,13 @@ export const commandArgumentKeys = {
   open_freecad: ['path'],
   open_file: ['path'],
 } as const satisfies { [K in CommandName]: readonly (keyof CommandArgs<K>)[] };
+
+// Compiles only while each key list names every key of its argument record and nothing else.
+type Listed<K extends CommandName> = (typeof commandArgumentKeys)[K][number];
+type Exact<K extends CommandName> = [Listed<K>] extends [keyof CommandArgs<K>]
+  ? [keyof CommandArgs<K>] extends [Listed<K>]
+    ? true
+    : false
+  : false;
+type AllTrue<T extends Record<CommandName, true>> = T;
+export type KeyListsMatchRecords = AllTrue<{ [K in CommandName]: Exact<K> }>;
