@@ -27,3 +27,11 @@ export function writeStored(key: string, value: string): void {
     /* not persisted */
   }
 }
+
+export function removeStored(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    /* nothing stored to remove */
+  }
+}

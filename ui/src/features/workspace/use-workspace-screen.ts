@@ -3,6 +3,7 @@ import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
+import { createSessionHandlers } from '../sessions/session-handlers';
 import { createScreenHandlers } from './screen-handlers';
 import { errorText, type WorkspaceContext } from './workspace-context';
 import { deriveWorkspace } from './workspace-derived';
@@ -53,7 +54,11 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
   }, [context]);
 
   const handlers = useMemo(
-    () => ({ ...createScreenHandlers(context), ...createDirectionHandlers(context) }),
+    () => ({
+      ...createScreenHandlers(context),
+      ...createDirectionHandlers(context),
+      ...createSessionHandlers(context),
+    }),
     [context],
   );
   const derived = useMemo(() => deriveWorkspace(state), [state]);
