@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { styles } from '../../app/styles';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
+import { sessionModeViews } from '../sessions/session-mode-views';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
 import './workspace.css';
@@ -9,7 +10,9 @@ import './workspace.css';
 export type WorkspaceScreenModel = ReturnType<typeof useWorkspaceScreen>;
 
 // The view of each screen mode. A mode without a view of its own shows the dashboard.
-const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {};
+const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {
+  ...sessionModeViews,
+};
 
 function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
   return (
