@@ -55,7 +55,7 @@ describe('summary lookup', () => {
       { title: 'Next Action', text: '' },
       { title: 'Blocker / Risk', text: 'Thin wall' },
     ]);
-    expect(rows.details.at(-1)).toEqual({ title: 'Evidence / Media', text: 'No media references stored in this session.' });
+    expect(rows.details[rows.details.length - 1]).toEqual({ title: 'Evidence / Media', text: 'No media references stored in this session.' });
     form.fields = new Map(form.fields).set('Design Objective', '');
     expect(summaryRows(form).operational[0].text).toBe('Bracket');
   });

@@ -133,7 +133,7 @@ describe('the new-session form', () => {
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
     expect(screen.queryByRole('status')).toBeNull();
     expect(screen.queryByLabelText('Display Name')).toBeNull();
-    expect(bridge.names().at(-1)).toBe('select_and_copy_media');
+    expect(bridge.names().slice(-1)).toEqual(['select_and_copy_media']);
 
     bridge.set('select_and_copy_media', () => [photo]);
     click('Attach Media');
