@@ -274,8 +274,9 @@ describe('session views', () => {
       );
     await openOther();
 
-    // The host refuses to read text that is not UTF-8; the page shows its words and stays on the history.
-    await clickButton(page, 'Garbled', { exact: false });
+    // The host lists text that is not UTF-8 as an untitled session and refuses to read it; the page shows
+    // the host's words and stays on the history.
+    await clickButton(page, 'Untitled Session', { exact: false });
     const refusal = await invoke(page, 'read_session_file', { path: garbled });
     assert.equal(refusal.ok, false);
     await until(page, (wanted) => document.querySelector('[role="alert"]')?.textContent === wanted, refusal.error);
