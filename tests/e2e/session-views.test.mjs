@@ -170,6 +170,8 @@ describe('session views', () => {
     assert.equal(await valueOf(page, 'Design Objective'), 'stiffer bracket');
     await clickButton(page, 'Other', { exact: false });
     assert.ok((await text(page)).includes('Category: Other'));
+    await page.$eval('.sessionTypeGrid', (grid) => grid.scrollIntoView({ block: 'start' }));
+    await page.screenshot({ path: join(outDir, 'session-types-1.00.png') });
 
     await fill(page, 'Session Title', 'Bracket fit');
     await fill(page, 'What Worked', 'Verified fit');
@@ -190,6 +192,8 @@ describe('session views', () => {
     await page.screenshot({ path: join(outDir, 'session-form-1.00.png'), fullPage: true });
     await setZoom(page, 1.35);
     await page.screenshot({ path: join(outDir, 'session-form-1.35.png') });
+    await page.$eval('.sessionTypeGrid', (grid) => grid.scrollIntoView({ block: 'start' }));
+    await page.screenshot({ path: join(outDir, 'session-types-1.35.png') });
     await setZoom(page, 1);
 
     await clickButton(page, 'Save Session Inside Vorrel');
