@@ -100,10 +100,12 @@ def files_benchmarks(args):
                       if p.is_file() and not p.name.endswith(".vorrel-media.json"))
     results = []
     runs = args.runs
+    # The program works only inside its workspace root: HOME is the corpus's home folder, as for a user.
+    cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent)}
 
     compare(f"list_sessions over {len(sessions)} session documents",
             Contender("floor: cat of the same files", ["cat", *sessions]),
-            Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)]),
+            Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)], env=cli_env),
             runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results,
             references=[Contender("plain read loop of the same files",
                                   [args.pack_floor, str(vorrel), "--sessions-only"])])
@@ -111,14 +113,14 @@ def files_benchmarks(args):
     compare(f"list_media over {media_files} media files",
             Contender("floor: find -printf of their times",
                       ["find", str(vorrel / "media"), "-type", "f", "-printf", "%T@ %p\n"]),
-            Contender("vorrel media PATH", [args.cli, "media", str(vorrel)]),
+            Contender("vorrel media PATH", [args.cli, "media", str(vorrel)], env=cli_env),
             runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results,
             references=[Contender("walk reading each metadata file too",
                                   [args.pack_floor, str(vorrel), "--media-only", "--read-metadata"])])
 
     compare(f"generate_context_pack over {len(sessions)} sessions and {media_files} media",
             Contender("floor: read every session, walk media", [args.pack_floor, str(vorrel)]),
-            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)]),
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], env=cli_env),
             runs, "<= 2x", lambda r, f, s: r <= 2, results,
             references=[Contender("floor reading each metadata file too",
                                   [args.pack_floor, str(vorrel), "--read-metadata"])])
@@ -132,7 +134,7 @@ def files_benchmarks(args):
 
     compare(f"generate_context_pack vs repomix {args.repomix_version}, packing the {len(sessions)} session "
             "documents into one markdown file",
-            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], memory=True),
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], memory=True, env=cli_env),
             Contender("repomix --style markdown",
                       [args.repomix, "--style", "markdown", "--no-security-check", "--quiet",
                        "-o", str(out), str(vorrel / "sessions")],

@@ -1,6 +1,9 @@
 #include "commands/command_table.hpp"
 
+#include "platform/text.hpp"
+
 #include <exception>
+#include <new>
 
 namespace vorrel::commands {
 
@@ -10,7 +13,11 @@ std::string invalid_argument_text(std::string_view command, std::string_view key
 }
 
 std::string not_found_text(std::string_view command) {
-    return "command " + std::string(command) + " not found";
+    return text::one_line("command " + std::string(command) + " not found");
+}
+
+Result<storage::WorkspaceScope> workspace_scope(platform::Services const& services) {
+    return storage::WorkspaceScope::of(services.environment);
 }
 
 Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
@@ -65,26 +72,40 @@ std::optional<Result<Json>> CommandTable::call(platform::Services& services, std
     auto const found = m_handlers.find(name);
     if (found == m_handlers.end())
         return std::nullopt;
-    Json const arguments = Json::parse(arguments_json, nullptr, false);
+    // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
+    // stand in valid JSON only escaped.
+    bool const has_nul = arguments_json.find('\0') != std::string_view::npos;
+    Json const arguments = has_nul ? Json(nullptr) : Json::parse(arguments_json, nullptr, false);
     if (arguments.is_discarded() || !arguments.is_object())
         return Result<Json>{Error{"invalid args for command `" + std::string(name) +
                                   "`: the arguments must be one JSON object"}};
     // No input from the page may end the process, whatever a command body does with it.
+    // Error texts reach a status line or a terminal: one line each, however odd the path in them.
     try {
-        return found->second(services, Arguments(arguments, name, find_signature(name)));
+        auto answer = found->second(services, Arguments(arguments, name, find_signature(name)));
+        if (!answer)
+            return Result<Json>{Error{text::one_line(answer.error())}};
+        return answer;
+    } catch (std::bad_alloc const&) {
+        return Result<Json>{Error{"Not enough memory to answer the command."}};
     } catch (std::exception const& exception) {
-        return Result<Json>{Error{exception.what()}};
+        return Result<Json>{Error{text::one_line(exception.what())}};
     }
 }
 
 std::string envelope(Result<Json> const& answer) {
-    Json out;
-    out["ok"] = answer.has_value();
-    if (answer)
-        out["value"] = answer.value();
-    else
-        out["error"] = answer.error();
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    try {
+        Json out;
+        out["ok"] = answer.has_value();
+        if (answer)
+            out["value"] = answer.value();
+        else
+            out["error"] = text::one_line(answer.error());
+        return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    } catch (std::bad_alloc const&) {
+        // An answer too large to encode is refused like any other failure.
+        return R"({"ok":false,"error":"Not enough memory to answer the command."})";
+    }
 }
 
 CommandTable const& command_table() {

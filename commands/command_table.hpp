@@ -3,6 +3,7 @@
 #include "commands/command_signatures.hpp"
 #include "platform/result.hpp"
 #include "platform/services.hpp"
+#include "storage/workspace_scope.hpp"
 
 #include <functional>
 #include <map>
@@ -58,6 +59,9 @@ private:
 };
 
 std::string not_found_text(std::string_view command);
+
+// The workspace every path argument must lie in, from the services' environment.
+Result<storage::WorkspaceScope> workspace_scope(platform::Services const& services);
 
 // One answer on the bridge: {"ok":true,"value":...} or {"ok":false,"error":"..."}, as compact JSON.
 std::string envelope(Result<Json> const& answer);

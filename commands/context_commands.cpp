@@ -1,4 +1,5 @@
 #include "commands/command_table.hpp"
+#include "commands/path_arguments.hpp"
 #include "storage/context_pack.hpp"
 #include "tools/launch_plans.hpp"
 
@@ -8,15 +9,24 @@ void add_context_commands(CommandTable& table) {
     table.add("generate_context_pack",
               [](platform::Services& services, Arguments const& args) -> Result<Json> {
                   auto const path = TRY(args.path("path"));
-                  return Json(TRY(storage::generate_context_pack(services.clock, path)));
+                  auto const vorrel = TRY(checked_vorrel_path(services, path));
+                  TRY(check_direction_documents(vorrel));
+                  TRY(vorrel.scope.inside(vorrel.path / "sessions"));
+                  TRY(vorrel.scope.inside(vorrel.path / "media"));
+                  TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
+                  return Json(TRY(storage::generate_context_pack(services.clock, vorrel.path)));
               });
-    table.add("read_context_pack", [](platform::Services&, Arguments const& args) -> Result<Json> {
+    table.add("read_context_pack", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
-        return Json(TRY(storage::read_context_pack(path)));
+        auto const vorrel = TRY(checked_vorrel_path(services, path));
+        TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
+        return Json(TRY(storage::read_context_pack(vorrel.path)));
     });
     table.add("open_context_pack", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
-        auto const file = TRY(storage::context_pack_to_open(path));
+        auto const vorrel = TRY(checked_vorrel_path(services, path));
+        TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
+        auto const file = TRY(storage::context_pack_to_open(vorrel.path));
         // The same opener as any file the user opens in its default application.
         TRY(services.processes.start(tools::host_plans().default_application(file.native())));
         return Json(nullptr);

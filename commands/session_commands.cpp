@@ -1,5 +1,7 @@
 #include "commands/command_table.hpp"
+#include "commands/path_arguments.hpp"
 #include "commands/session_json.hpp"
+#include "storage/media_metadata.hpp"
 #include "storage/session_store.hpp"
 
 namespace vorrel::commands {
@@ -12,27 +14,39 @@ void add_session_commands(CommandTable& table) {
         session.session_type = TRY(args.text("sessionType"));
         session.fields = TRY(session_fields_from_json(TRY(args.array("fields")), "create_session", "fields"));
         session.media = TRY(media_attachments_from_json(TRY(args.array("media")), "create_session", "media"));
-        return Json(TRY(storage::create_session(services.clock, path, session)));
+        auto const vorrel = TRY(checked_vorrel_path(services, path));
+        TRY(vorrel.scope.inside(vorrel.path / "sessions"));
+        // Each attachment's metadata file is written beside it, so both must lie in this vorrel's media.
+        for (auto const& media : session.media) {
+            TRY(vorrel.scope.attachment(vorrel.path, media.path));
+            TRY(vorrel.scope.attachment(vorrel.path, storage::media_metadata_path(media.path).native()));
+        }
+        return Json(TRY(storage::create_session(services.clock, vorrel.path, session)));
     });
-    table.add("list_sessions", [](platform::Services&, Arguments const& args) -> Result<Json> {
+    table.add("list_sessions", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
+        auto const vorrel = TRY(checked_vorrel_path(services, path));
+        TRY(vorrel.scope.inside(vorrel.path / "sessions"));
         Json out = Json::array();
-        for (auto const& entry : TRY(storage::list_sessions(path)))
+        for (auto const& entry : TRY(storage::list_sessions(vorrel.path)))
             out.push_back(to_json(entry));
         return out;
     });
-    table.add("read_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+    table.add("read_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
+        TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Read));
         return Json(TRY(storage::read_session_file(path)));
     });
-    table.add("save_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+    table.add("save_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         auto const content = TRY(args.text("content"));
+        TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Write));
         TRY(storage::save_session_file(path, content));
         return Json(nullptr);
     });
-    table.add("delete_session_file", [](platform::Services&, Arguments const& args) -> Result<Json> {
+    table.add("delete_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
+        TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Delete));
         TRY(storage::delete_session_file(path));
         return Json(nullptr);
     });

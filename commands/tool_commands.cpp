@@ -12,6 +12,35 @@ Result<Json> null_or_error(Result<void> const& outcome) {
     return Json(nullptr);
 }
 
+// The web addresses the page opens; the scheme is matched without regard to case, as browsers do.
+bool is_web_address(std::string_view target) {
+    for (std::string_view const scheme : {"http://", "https://", "mailto:", "tel:"}) {
+        if (target.size() < scheme.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+            char c = target[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            same = c == scheme[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// A default application may run what it is handed, so a file it opens must lie in the workspace like any
+// other path a command takes; a web address goes to the browser as it is.
+Result<void> check_open_target(platform::Services const& services, std::string const& target) {
+    if (is_web_address(target))
+        return {};
+    if (!std::filesystem::path(target).is_absolute())
+        return Error{"File path must be an absolute path or a web address."};
+    TRY(TRY(workspace_scope(services)).inside(target));
+    return {};
+}
+
 } // namespace
 
 void add_tool_commands(CommandTable& table) {
@@ -44,6 +73,7 @@ void add_tool_commands(CommandTable& table) {
     });
     table.add("open_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
+        TRY(check_open_target(services, path));
         return null_or_error(tools::open_file(tools::host_launcher(services), path));
     });
 }

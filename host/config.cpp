@@ -1,6 +1,6 @@
 #include "host/config.hpp"
 
-#include "platform/fs.hpp"
+#include "platform/scope.hpp"
 #include "storage/workspace.hpp"
 
 #include <sys/stat.h>
@@ -73,25 +73,15 @@ std::optional<fs::path> asset_file(platform::Environment const& environment, std
     std::string const decoded = percent_decode(encoded_path);
     if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos)
         return std::nullopt;
-    auto const canonical_root = platform::canonical_path(*root);
-    auto const canonical_file = platform::canonical_path(decoded);
-    if (!canonical_root || !canonical_file)
-        return std::nullopt;
-
-    // Folder by folder, so a sibling whose name merely begins with the root's name does not match.
-    auto file_part = canonical_file->begin();
-    for (auto const& root_part : *canonical_root) {
-        if (file_part == canonical_file->end() || *file_part != root_part)
-            return std::nullopt;
-        ++file_part;
-    }
-    if (file_part == canonical_file->end())
+    // The same scope as the commands', except that an asset must exist.
+    auto const real_file = platform::real_path_inside(*root, decoded, platform::Missing::Refuse);
+    if (!real_file)
         return std::nullopt;
 
     struct stat info {};
-    if (::stat(canonical_file->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(real_file->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return *canonical_file;
+    return *real_file;
 }
 
 } // namespace vorrel::host

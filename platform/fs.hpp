@@ -14,8 +14,18 @@ std::string system_error_text(std::error_code const& error);
 std::string errno_text(int error_number);
 
 // Writes the whole file through a temporary file in the same folder, flushed to disk and renamed over the
-// target, so a crash or a full disk never leaves a half-written document.
+// target, so a crash or a full disk never leaves a half-written document. A link at the target is written
+// through to the file it names; a target that is there but is not a regular file (a device, a pipe, a link to
+// nowhere) is refused rather than replaced.
 Result<void> write_file_atomic(std::filesystem::path const& target, std::string_view bytes);
+
+// Whether a file name is one the writers give their temporary files. Such a file outlives its write only
+// when the program was killed in between; listings leave these names out, and each writer removes the
+// ones older than an hour from the folder it writes in.
+bool is_writer_temporary(std::string_view file_name);
+
+// The longest file name, in bytes, the file system holding `folder` (or its nearest existing parent) takes.
+std::size_t longest_file_name(std::filesystem::path const& folder);
 
 // Creates the file only when nothing exists under its name; an existing file answers `already_exists`.
 enum class CreateOutcome { Created, AlreadyExists };
@@ -29,12 +39,22 @@ Result<CreateOutcome> copy_file_exclusive(std::filesystem::path const& source,
 // Whether the system can examine what stands at the path (links followed): false above all when nothing is there.
 bool can_examine(std::filesystem::path const& path);
 
-// Reads the whole file as bytes.
-Result<std::string> read_file(std::filesystem::path const& path);
+// The largest document handed to the page whole. Beyond it the page would freeze on the text long before
+// anyone could read it, so such a file is refused with its own error.
+inline constexpr std::size_t max_document_bytes = 64u << 20;
+inline constexpr std::string_view max_document_size_text = "64 MiB";
+
+// Reads the whole file as bytes; a file larger than `limit`, or one the memory cannot hold, is an error.
+Result<std::string> read_file(std::filesystem::path const& path, std::size_t limit = max_document_bytes);
 
 // Reads the whole file and requires valid UTF-8, failing with the system's text for an illegal byte
 // sequence otherwise.
-Result<std::string> read_text_file(std::filesystem::path const& path);
+Result<std::string> read_text_file(std::filesystem::path const& path, std::size_t limit = max_document_bytes);
+
+// Removes a regular file, or a link that names one or names nothing; nothing there is a success. A folder
+// fails with the system's text, anything else (a device, a pipe, a link to either) is refused: neither is
+// a document.
+Result<void> remove_file(std::filesystem::path const& path);
 
 // Absolute path with every link resolved; the error is the system's text.
 Result<std::filesystem::path> canonical_path(std::filesystem::path const& path);

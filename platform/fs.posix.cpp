@@ -1,12 +1,17 @@
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +40,10 @@ Result<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
+constexpr std::string_view temporary_prefix = ".vorrel-";
+constexpr std::string_view temporary_suffix = ".tmp";
+constexpr std::size_t temporary_digits = 12;
+
 // Short and independent of the target's name, so a target whose name is near the length limit still works.
 std::string temporary_name() {
     static std::mt19937_64 generator{std::random_device{}()};
@@ -42,6 +51,26 @@ std::string temporary_name() {
     std::snprintf(buffer, sizeof buffer, ".vorrel-%012llx.tmp",
                   static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
     return buffer;
+}
+
+// A temporary file this old belongs to a write that was killed, never to one still running.
+constexpr time_t stale_temporary_seconds = 3600;
+
+void remove_stale_temporaries(fs::path const& folder) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return;
+    time_t const now = ::time(nullptr);
+    int const fd = ::dirfd(listing);
+    while (dirent const* entry = ::readdir(listing)) {
+        if (!is_writer_temporary(entry->d_name))
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtim.tv_sec > stale_temporary_seconds)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 void sync_folder(fs::path const& folder) {
@@ -64,18 +93,56 @@ Result<CreateOutcome> link_in_place(fs::path const& temporary, fs::path const& t
         return Error{errno_text(error_number)};
     }
     sync_folder(target.parent_path());
+    remove_stale_temporaries(target.parent_path());
     return CreateOutcome::Created;
 }
 
 } // namespace
 
-Result<void> write_file_atomic(fs::path const& target, std::string_view bytes) {
-    // Writing through a folder or onto a folder must fail the way a plain open would.
-    struct stat existing {};
+bool is_writer_temporary(std::string_view name) {
+    if (name.size() != temporary_prefix.size() + temporary_digits + temporary_suffix.size() ||
+        !name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix))
+        return false;
+    auto const digits = name.substr(temporary_prefix.size(), temporary_digits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::size_t longest_file_name(fs::path const& folder) {
+    fs::path existing = folder;
+    while (true) {
+        long const limit = ::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX);
+        if (limit > 0)
+            return static_cast<std::size_t>(limit);
+        if (existing.empty() || existing == existing.root_path() || !existing.has_relative_path())
+            return NAME_MAX;
+        existing = existing.parent_path();
+    }
+}
+
+Result<void> write_file_atomic(fs::path const& given_target, std::string_view bytes) {
+    fs::path target = given_target;
     mode_t mode = 0644;
-    if (::stat(target.c_str(), &existing) == 0) {
+    struct stat entry {};
+    if (::lstat(target.c_str(), &entry) == 0) {
+        // Renaming over a link would replace the link; the user made it to keep the file elsewhere, so the
+        // file it names is the one written.
+        if (S_ISLNK(entry.st_mode)) {
+            char* resolved = ::realpath(target.c_str(), nullptr);
+            if (!resolved)
+                return Error{"Not a regular file: " + text::shown_path(given_target.native())};
+            target = resolved;
+            std::free(resolved);
+        }
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) != 0)
+            return Error{errno_text(errno)};
+        // Writing onto a folder must fail the way a plain open would; a device or a pipe would be replaced
+        // by a plain file, which is never what its owner wants.
         if (S_ISDIR(existing.st_mode))
             return Error{errno_text(EISDIR)};
+        if (!S_ISREG(existing.st_mode))
+            return Error{"Not a regular file: " + text::shown_path(given_target.native())};
         mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         return Error{errno_text(errno)};
@@ -110,6 +177,7 @@ Result<void> write_file_atomic(fs::path const& target, std::string_view bytes) {
         return Error{errno_text(error_number)};
     }
     sync_folder(folder);
+    remove_stale_temporaries(folder);
     return {};
 }
 
@@ -200,7 +268,15 @@ bool can_examine(fs::path const& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<std::string> read_file(fs::path const& path) {
+namespace {
+
+std::string too_large_text() {
+    return "File is too large to open (more than " + std::string(max_document_size_text) + ").";
+}
+
+} // namespace
+
+Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     // A pipe or device dropped into a vorrel must not hold a listing for ever: opening does not wait for
     // a writer, and only regular files and folders (which fail on reading) are read.
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -212,31 +288,63 @@ Result<std::string> read_file(fs::path const& path) {
         ::close(fd);
         return Error{errno_text(EINVAL)};
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        out.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t const n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int const error_number = errno;
-            ::close(fd);
-            return Error{errno_text(error_number)};
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return Error{too_large_text()};
+    }
+    // Memory running out is an answer like any other failure, never the end of the program.
+    try {
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            out.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        while (true) {
+            ssize_t const n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                int const error_number = errno;
+                ::close(fd);
+                return Error{errno_text(error_number)};
+            }
+            if (n == 0)
+                break;
+            // A file that grows while it is read is held to the same bound.
+            if (out.size() + static_cast<std::size_t>(n) > limit) {
+                ::close(fd);
+                return Error{too_large_text()};
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
         }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
+    } catch (std::bad_alloc const&) {
+        ::close(fd);
+        return Error{errno_text(ENOMEM)};
     }
     ::close(fd);
     return out;
 }
 
-Result<std::string> read_text_file(fs::path const& path) {
-    auto bytes = TRY(read_file(path));
+Result<std::string> read_text_file(fs::path const& path, std::size_t limit) {
+    auto bytes = TRY(read_file(path, limit));
     if (!text::is_valid_utf8(bytes))
         return Error{errno_text(EILSEQ)};
     return bytes;
+}
+
+Result<void> remove_file(fs::path const& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return errno == ENOENT ? Result<void>{} : Result<void>{Error{errno_text(errno)}};
+    bool removable = S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode);
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat target {};
+        removable = ::stat(path.c_str(), &target) != 0 ? errno == ENOENT : S_ISREG(target.st_mode);
+    }
+    if (!removable)
+        return Error{"Not a regular file: " + text::shown_path(path.native())};
+    // unlink, unlike a general remove, never takes a folder that happens to bear the name, and says so.
+    if (::unlink(path.c_str()) != 0)
+        return Error{errno_text(errno)};
+    return {};
 }
 
 Result<fs::path> canonical_path(fs::path const& path) {

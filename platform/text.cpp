@@ -202,4 +202,102 @@ std::string slug(std::string_view utf8) {
     return out;
 }
 
+std::string fit_slug(std::string slug, std::size_t max_bytes) {
+    if (slug.size() > max_bytes)
+        slug.resize(max_bytes);
+    while (!slug.empty() && slug.back() == '-')
+        slug.pop_back();
+    return slug;
+}
+
+namespace {
+
+// Longest shown path and longest error text, in bytes; what is cut goes from the middle.
+constexpr std::size_t shown_path_limit = 240;
+constexpr std::size_t error_text_limit = 1000;
+
+void append_escaped(std::string& out, char32_t cp) {
+    static constexpr char digits[] = "0123456789abcdef";
+    switch (cp) {
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    default:
+        break;
+    }
+    if (cp < 0x80) {
+        out += "\\x";
+        out.push_back(digits[(cp >> 4) & 0xF]);
+        out.push_back(digits[cp & 0xF]);
+        return;
+    }
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(digits[(cp >> shift) & 0xF]);
+}
+
+// C0 and C1 controls, DEL, and the Unicode line and paragraph separators all break or colour a line.
+bool is_control(char32_t cp) {
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
+}
+
+std::string escaped(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        auto const start = at;
+        char32_t const cp = decode(bytes, at);
+        if (cp == invalid)
+            out += "\xEF\xBF\xBD";
+        else if (is_control(cp))
+            append_escaped(out, cp);
+        else
+            out.append(bytes.substr(start, at - start));
+    }
+    return out;
+}
+
+// Keeps the first and last bytes of a valid UTF-8 text around "…" so that the whole fits `limit`.
+std::string shortened(std::string text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+    std::size_t const keep = limit - ellipsis.size();
+    std::size_t head = keep / 2;
+    std::size_t tail_start = text.size() - (keep - head);
+    auto const continuation = [&](std::size_t i) {
+        return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    while (head > 0 && continuation(head))
+        --head;
+    while (tail_start < text.size() && continuation(tail_start))
+        ++tail_start;
+    return text.substr(0, head) + std::string(ellipsis) + text.substr(tail_start);
+}
+
+// A text far beyond the limit is escaped only near its two ends, which is all that is kept of it.
+std::string escaped_and_shortened(std::string_view text, std::size_t limit) {
+    if (text.size() <= 4 * limit)
+        return shortened(escaped(text), limit);
+    return shortened(escaped(text.substr(0, 2 * limit)) + escaped(text.substr(text.size() - 2 * limit)),
+                     limit);
+}
+
+} // namespace
+
+std::string shown_path(std::string_view path) {
+    return escaped_and_shortened(path, shown_path_limit);
+}
+
+std::string one_line(std::string_view text) {
+    return escaped_and_shortened(text, error_text_limit);
+}
+
 } // namespace vorrel::text

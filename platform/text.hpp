@@ -19,4 +19,17 @@ std::string_view trim(std::string_view utf8);
 // Lower-case, every character other than an ASCII letter or digit becomes "-", empty pieces dropped.
 std::string slug(std::string_view utf8);
 
+// A slug cut to at most `max_bytes`, without a hyphen left at its end. A slug is ASCII, so every byte ends a
+// character.
+std::string fit_slug(std::string slug, std::size_t max_bytes);
+
+// A path as error texts show it: on one line, with every control character written as an escape ("\n",
+// "\x1b"), invalid bytes replaced, and, when long, shortened in the middle at character boundaries so both
+// its start and its file name stay readable.
+std::string shown_path(std::string_view path);
+
+// Any error text made safe to show on one line: control characters escaped, and a text longer than an error
+// line should be shortened in the middle.
+std::string one_line(std::string_view text);
+
 } // namespace vorrel::text

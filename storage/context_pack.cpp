@@ -395,6 +395,8 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
         if (error)
             return Error{platform::system_error_text(error)};
         std::string name = it->path().filename().native();
+        if (platform::is_writer_temporary(name))
+            continue;
         if (!text::is_valid_utf8(name))
             name = "unknown";
         std::error_code type_error;

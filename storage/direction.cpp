@@ -1,6 +1,7 @@
 #include "storage/direction.hpp"
 
 #include "platform/fs.hpp"
+#include "platform/text.hpp"
 #include "storage/session_format.hpp"
 
 
@@ -48,7 +49,11 @@ Result<ProjectDirection> read_project_direction(fs::path const& vorrel) {
         if (!platform::can_examine(document))
             return ProjectDirection{};
     }
-    auto const text = TRY(platform::read_text_file(document));
+    auto const read = platform::read_text_file(document);
+    // The context pack reads the direction among many files; the text says which one failed.
+    if (!read)
+        return Error{read.error() + ": " + text::shown_path(document.native())};
+    auto const& text = *read;
     return ProjectDirection{
         .goal = read_section(text, "Project Goal"),
         .stage = read_section(text, "Current Stage"),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,26 +68,36 @@ Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& 
 struct Identity {
     dev_t device;
     ino_t inode;
-    bool operator==(Identity const&) const = default;
+    bool operator<(Identity const& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
 };
 
 struct Walk {
     std::vector<MediaEntry>& out;
-    // The folders from the media folder down to the one being listed: a link back into one of them
-    // would make the walk go round for ever.
-    std::vector<Identity> open_folders;
+    // Every real folder the walk has entered. Links are followed, but each folder is listed once however
+    // many links lead to it, so links back up the tree end and a fan of links costs no more than the folders.
+    std::set<Identity> visited;
 };
+
+// A failure names the folder or file it met, since a walk meets many.
+Error walk_error(std::string const& system_text, fs::path const& where) {
+    return Error{system_text + ": " + text::shown_path(where.native())};
+}
 
 Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::string> const& category) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error)
-        return Error{platform::system_error_text(error)};
+        return walk_error(platform::system_error_text(error), folder);
     for (auto it = entries; it != fs::directory_iterator{}; it.increment(error)) {
         if (error)
-            return Error{platform::system_error_text(error)};
+            return walk_error(platform::system_error_text(error), folder);
         fs::path const& path = it->path();
         std::string const raw_name = path.filename().native();
+        // What a killed write left behind is not the user's media.
+        if (platform::is_writer_temporary(raw_name))
+            continue;
         bool const valid_name = text::is_valid_utf8(raw_name);
         // A metadata file the listing says is a plain file needs no look of its own: about every other entry
         // of a media folder is one.
@@ -98,14 +109,9 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         struct stat info {};
         bool const followed = ::stat(path.c_str(), &info) == 0;
         if (followed && S_ISDIR(info.st_mode)) {
-            Identity const identity{info.st_dev, info.st_ino};
-            if (std::find(walk.open_folders.begin(), walk.open_folders.end(), identity) !=
-                walk.open_folders.end())
+            if (!walk.visited.insert(Identity{info.st_dev, info.st_ino}).second)
                 continue;
-            walk.open_folders.push_back(identity);
-            auto walked = walk_folder(walk, path, entry_category);
-            walk.open_folders.pop_back();
-            TRY(walked);
+            TRY(walk_folder(walk, path, entry_category));
             continue;
         }
 
@@ -115,7 +121,7 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         // A link whose target is gone is still an entry of the folder; it is listed with its own time
         // rather than failing the whole library.
         if (!followed && ::lstat(path.c_str(), &info) != 0)
-            return Error{platform::errno_text(errno)};
+            return walk_error(platform::errno_text(errno), path);
 
         // With a valid name the metadata file is the path plus the suffix; building it as text spares the
         // path arithmetic of the general rule.
@@ -133,7 +139,7 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         });
     }
     if (error)
-        return Error{platform::system_error_text(error)};
+        return walk_error(platform::system_error_text(error), folder);
     return {};
 }
 
@@ -192,7 +198,8 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
         return std::vector<MediaAttachment>{};
     auto const seconds = TRY(epoch_seconds(services.clock));
 
-    std::string const slug = media_category_slug(category);
+    std::string const slug =
+        text::fit_slug(media_category_slug(category), platform::longest_file_name(vorrel / "media"));
     fs::path const batch = vorrel / "media" / slug / std::to_string(seconds);
     TRY(platform::create_folders(batch));
 
@@ -223,7 +230,7 @@ Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
     struct stat info {};
     if (::stat(media_folder.c_str(), &info) != 0)
         return out;
-    Walk walk{.out = out, .open_folders = {Identity{info.st_dev, info.st_ino}}};
+    Walk walk{.out = out, .visited = {Identity{info.st_dev, info.st_ino}}};
     TRY(walk_folder(walk, media_folder, std::nullopt));
     return out;
 }
@@ -245,18 +252,14 @@ Result<void> delete_media_file(fs::path const& file) {
     // A relative path would reach into the program's working folder rather than a vorrel.
     if (!file.is_absolute())
         return Error{"Media path must be an absolute path."};
-    // unlink, unlike a general remove, never takes an (empty) folder that happens to bear the name.
-    if (exists_as_entry(file) && ::unlink(file.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
+    TRY(platform::remove_file(file));
     // Without a usable name of its own the file has no metadata file of its own either: the fallback
     // "media.vorrel-media.json" belongs to a file named "media" and stays.
     std::string const name = file.filename().native();
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return {};
     fs::path const metadata = media_metadata_path(file);
-    if (exists_as_entry(metadata) && ::unlink(metadata.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
-    return {};
+    return platform::remove_file(metadata);
 }
 
 } // namespace vorrel::storage

@@ -88,8 +88,13 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
     std::int64_t const seconds = clock.now_seconds();
     if (seconds < 0)
         return Error{"The system clock is set before 1970."};
-    auto const rendered =
+    auto rendered =
         render_session(session.title, seconds, session.session_type, session.fields, session.media);
+    // A long title would make a name the file system refuses; the slug gives way (the title in the document
+    // stays whole), leaving room for the seconds and for the counter of a name already taken.
+    std::size_t const fixed = session_file_name(seconds, "", max_name_attempts).size();
+    std::size_t const room = platform::longest_file_name(sessions);
+    rendered.slug = text::fit_slug(std::move(rendered.slug), room > fixed ? room - fixed : 0);
 
     for (auto const& media : session.media) {
         std::string display_name(text::trim(media.display_name));
@@ -182,14 +187,13 @@ Result<void> save_session_file(fs::path const& path, std::string_view content) {
 
 Result<void> delete_session_file(fs::path const& path) {
     TRY(require_absolute_file_path(path));
-    if (!platform::can_examine(path))
+    // A link to nowhere is still an entry of the folder, and removable.
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
         return {};
     if (!has_md_extension(path.filename().native()))
         return Error{"Refusing to delete non-session file."};
-    // unlink, unlike a generic remove, leaves a folder named "*.md" alone and reports why.
-    if (::unlink(path.c_str()) != 0)
-        return Error{platform::errno_text(errno)};
-    return {};
+    return platform::remove_file(path);
 }
 
 } // namespace vorrel::storage

@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/workspace_scope.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,7 +58,13 @@ Result<Vorrel> create_vorrel(platform::Environment const& environment, std::stri
     if (slug.empty())
         return Error{"Vorrel name cannot be empty."};
     fs::path const root = TRY(workspace_root(environment));
+    // The folder is named by the slug; a long name gives a shorter folder name, never a refused one.
+    slug = text::fit_slug(std::move(slug), platform::longest_file_name(root));
     fs::path const folder = root / slug;
+    // A folder of that name may be there already, with links in it the writer would follow.
+    auto const scope = TRY(WorkspaceScope::of(environment));
+    for (fs::path const& target : {folder, folder / "vorrel.json", folder / "README.md"})
+        TRY(scope.inside(target));
     TRY(platform::create_folders(folder));
     for (auto const subfolder : vorrel_subfolders)
         TRY(platform::create_folders(folder / subfolder));
@@ -134,10 +141,12 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
             continue;
         fs::path const folder = it->path();
         fs::path const file = folder / "vorrel.json";
+        // A descriptor that cannot be read (a stray byte, a folder or a pipe under its name, a file too
+        // large) is treated like one that does not parse: one bad file must not hide every other vorrel.
         if (platform::can_examine(file)) {
-            auto const stored = TRY(read_vorrel_file(file));
-            if (stored) {
-                vorrels.push_back(*stored);
+            auto const stored = read_vorrel_file(file);
+            if (stored && *stored) {
+                vorrels.push_back(**stored);
                 continue;
             }
         }
@@ -150,26 +159,34 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
     return vorrels;
 }
 
-Result<fs::path> resolve_vorrel_path(std::string_view path) {
+Result<fs::path> resolve_vorrel_path(std::string_view path, WorkspaceScope const* scope) {
     std::string const trimmed{text::trim(path)};
     if (trimmed.empty())
         return Error{"Vorrel path is empty."};
+    if (!fs::path(trimmed).is_absolute())
+        return Error{"Vorrel path must be an absolute path."};
     if (!platform::can_examine(trimmed))
-        return Error{"Vorrel path does not exist: " + trimmed};
+        return Error{"Vorrel path does not exist: " + text::shown_path(trimmed)};
+    if (scope)
+        TRY(scope->vorrel_folder(trimmed));
     auto canonical = platform::canonical_path(trimmed);
     if (!canonical)
         return Error{"Could not resolve vorrel path: " + canonical.error()};
     return *canonical;
 }
 
-Result<fs::path> resolve_subfolder(std::string_view path, std::string_view folder) {
-    fs::path const root = TRY(resolve_vorrel_path(path));
+Result<fs::path> resolve_subfolder(std::string_view path, std::string_view folder,
+                                   WorkspaceScope const* scope) {
+    fs::path const root = TRY(resolve_vorrel_path(path, scope));
     std::string const name{text::trim(folder)};
     if (name.empty())
         return Error{"Folder name cannot be empty."};
     if (name.find("..") != std::string::npos || name.find_first_of("\\/:") != std::string::npos)
         return Error{"Invalid folder name."};
     fs::path const target = root / name;
+    // A subfolder that is a link out of the workspace is refused before anything is created through it.
+    if (scope)
+        TRY(scope->inside(target));
     TRY(platform::create_folders(target));
     auto canonical = platform::canonical_path(target);
     if (!canonical)

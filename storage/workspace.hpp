@@ -40,9 +40,15 @@ Result<std::optional<Vorrel>> read_vorrel_file(std::filesystem::path const& file
 std::string vorrel_json(Vorrel const& vorrel);
 std::string vorrel_readme(Vorrel const& vorrel);
 
-// Path rules applied to paths sent by the page before an outside program is started.
-Result<std::filesystem::path> resolve_vorrel_path(std::string_view path);
-Result<std::filesystem::path> resolve_subfolder(std::string_view path, std::string_view folder);
+class WorkspaceScope;
+
+// Path rules applied to paths sent by the page before an outside program is started. A relative path is
+// refused: it would name a folder of wherever the program was started. With a scope, the vorrel must be one
+// of its vorrel folders and the subfolder must lie inside it before it is created.
+Result<std::filesystem::path> resolve_vorrel_path(std::string_view path,
+                                                  WorkspaceScope const* scope = nullptr);
+Result<std::filesystem::path> resolve_subfolder(std::string_view path, std::string_view folder,
+                                                WorkspaceScope const* scope = nullptr);
 
 // A path as text, with anything that is not valid text replaced by U+FFFD.
 std::string path_text(std::filesystem::path const& path);

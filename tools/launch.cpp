@@ -1,8 +1,9 @@
 #include "tools/launch.hpp"
 
 #include "platform/fs.hpp"
+#include "platform/text.hpp"
 #include "storage/workspace.hpp"
-
+#include "storage/workspace_scope.hpp"
 
 namespace vorrel::tools {
 
@@ -21,8 +22,23 @@ Launcher host_launcher(platform::Services& services) {
     };
 }
 
+namespace {
+
+// The path rules of the external tools, held to the workspace like every other command's paths.
+Result<fs::path> vorrel_root(Launcher const& launcher, std::string_view path) {
+    auto const scope = TRY(storage::WorkspaceScope::of(launcher.environment));
+    return storage::resolve_vorrel_path(path, &scope);
+}
+
+Result<fs::path> vorrel_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder) {
+    auto const scope = TRY(storage::WorkspaceScope::of(launcher.environment));
+    return storage::resolve_subfolder(path, folder, &scope);
+}
+
+} // namespace
+
 Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path) {
-    std::string const shown = storage::path_text(path);
+    std::string const shown = text::shown_path(path.native());
     if (!platform::can_examine(path))
         return Error{"Target path does not exist: " + shown};
     if (auto started = launcher.processes.start(launcher.plans.file_manager(path)); !started)
@@ -31,15 +47,15 @@ Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path
 }
 
 Result<void> open_folder(Launcher const& launcher, std::string_view path) {
-    return open_in_file_manager(launcher, TRY(storage::resolve_vorrel_path(path)));
+    return open_in_file_manager(launcher, TRY(vorrel_root(launcher, path)));
 }
 
 Result<void> open_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder) {
-    return open_in_file_manager(launcher, TRY(storage::resolve_subfolder(path, folder)));
+    return open_in_file_manager(launcher, TRY(vorrel_subfolder(launcher, path, folder)));
 }
 
 Result<void> open_vscode(Launcher const& launcher, std::string_view path) {
-    fs::path const root = TRY(storage::resolve_vorrel_path(path));
+    fs::path const root = TRY(vorrel_root(launcher, path));
     fs::path const readme = root / "README.md";
     std::optional<fs::path> file;
     if (platform::can_examine(readme))
@@ -50,7 +66,7 @@ Result<void> open_vscode(Launcher const& launcher, std::string_view path) {
 }
 
 Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder) {
-    fs::path const dir = TRY(storage::resolve_subfolder(path, folder));
+    fs::path const dir = TRY(vorrel_subfolder(launcher, path, folder));
     std::optional<fs::path> file;
     if (auto const name = starting_file_name(folder)) {
         file = dir / *name;
@@ -59,12 +75,12 @@ Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view pa
         TRY(platform::create_file_exclusive(*file, starting_file_text(*name)));
     }
     if (auto started = launcher.processes.start(launcher.plans.vscode(dir, file)); !started)
-        return Error{"VS Code failed to open " + storage::path_text(dir) + ": " + started.error()};
+        return Error{"VS Code failed to open " + text::shown_path(dir.native()) + ": " + started.error()};
     return {};
 }
 
 Result<void> open_terminal(Launcher const& launcher, std::string_view path) {
-    fs::path const root = TRY(storage::resolve_vorrel_path(path));
+    fs::path const root = TRY(vorrel_root(launcher, path));
     std::string last_failure;
     for (auto const& plan : launcher.plans.terminal(root)) {
         auto started = launcher.processes.start(plan);
@@ -76,7 +92,7 @@ Result<void> open_terminal(Launcher const& launcher, std::string_view path) {
 }
 
 Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
-    fs::path const cad = TRY(storage::resolve_subfolder(path, "cad"));
+    fs::path const cad = TRY(vorrel_subfolder(launcher, path, "cad"));
     auto const executable =
         find_freecad(launcher.plans.freecad_places(launcher.environment), launcher.find_on_path);
     if (!executable) {

@@ -98,7 +98,7 @@ TEST(Cli, ErrorsAndUsage) {
         std::string err_contains;
     };
     // A plain file where a vorrel folder should be: nothing can be read or written below it.
-    std::string const not_a_folder = (box.home.path() / "plain-file").string();
+    std::string const not_a_folder = (box.root() / "plain-file").string();
     testing::write_all(not_a_folder, "x");
     std::vector<Case> const cases = {
         {{}, UsageError, "usage: vorrel"},

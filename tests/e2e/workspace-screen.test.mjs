@@ -5,6 +5,7 @@ import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync, utimesSync, 
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
+import { clickButton, fill, openFromLauncher as openFromUi, setZoom, text, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
@@ -16,84 +17,12 @@ const png = Buffer.from(
   'base64',
 );
 
-// Polls on a timer: a window behind another paints no frames, so waiting on animation frames would hang.
-const until = (page, check, ...args) => page.waitForFunction(check, { polling: 100, timeout: 20000 }, ...args);
-
-const text = (page) => page.evaluate(() => document.body.innerText);
-
-// A real mouse click at the middle of the element as drawn (after the zoom's transform). It does not wait
-// for the element to be scrolled into view by the engine, which a window behind another never reports.
-async function clickAt(page, handle) {
-  await handle.evaluate((element) => element.scrollIntoView({ block: 'center' }));
-  const box = await handle.evaluate((element) => {
-    const r = element.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-  });
-  await page.mouse.click(box.x, box.y);
-}
-
-async function clickButton(page, label) {
-  const button = await until(page, 
-    (wanted) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === wanted),
-    label,
-  );
-  await clickAt(page, button.asElement());
-}
-
-async function fill(page, label, value) {
-  const id = await page.evaluate(
-    (wanted) => [...document.querySelectorAll('label')].find((l) => l.textContent === wanted)?.htmlFor,
-    label,
-  );
-  assert.ok(id, `a field labelled ${label}`);
-  await clickAt(page, await page.$(`#${id}`));
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(value);
-}
-
-async function setZoom(page, factor) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Digit0');
-  const steps = Math.round((factor - 1) / 0.05);
-  for (let i = 0; i < Math.abs(steps); i += 1) await page.keyboard.press(steps > 0 ? 'Equal' : 'Minus');
-  await page.keyboard.up('Control');
-  await until(page, 
-    (wanted) => Math.abs(Number(document.querySelector('[data-testid="zoom-frame"]').dataset.zoom) - wanted) < 1e-9,
-    Math.min(1.35, Math.max(0.7, 1 + steps * 0.05)),
-  );
-  await new Promise((r) => setTimeout(r, 300));
-}
-
 describe('workspace screen', () => {
   let home;
   let program;
   let launcher;
 
-  // Clicks the vorrel's row in the launcher and answers the page of the window that opens.
-  async function openFromLauncher(name) {
-    const known = new Set(await program.pages());
-    await launcher.reload();
-    const row = await until(launcher, 
-      (wanted) =>
-        [...document.querySelectorAll('.vorrelListItem')].find((b) => b.querySelector('span').textContent === wanted),
-      name,
-    );
-    await clickAt(launcher, row.asElement());
-    return program.page((url) => url.includes('#vorrel?') && url.includes(`name=${encodeURIComponent(name)}`), name).then(
-      async (first) => {
-        if (!known.has(first)) return first;
-        const fresh = await waitUntil(
-          async () => (await program.pages()).find((p) => p && !known.has(p) && p.url().includes('#vorrel?')),
-          { what: `a new window for ${name}` },
-        );
-        await until(fresh, () => window.__vorrelBridge !== undefined);
-        return fresh;
-      },
-    );
-  }
+  const openFromLauncher = (name) => openFromUi(program, launcher, name);
 
   before(async () => {
     home = makeHome();
@@ -252,7 +181,8 @@ describe('workspace screen', () => {
     }
 
     const page = await openFromLauncher('Walker');
-    await until(page, 
+    await until(
+    page,
       () => document.querySelector('section[aria-label="Media Library"]')?.getAttribute('aria-busy') === 'false',
     );
     const cards = await page.evaluate(() => ({

@@ -303,11 +303,12 @@ TEST(ContextPack, FailuresLeaveTheEarlierPackAndUnreadableSessionsDoNot) {
     EXPECT_NE(second.find("File: 1700000001-folder.md | Reason: low-signal"), std::string::npos);
     EXPECT_NE(second.find("File: 1700000002-pipe.md | Reason: low-signal"), std::string::npos);
 
-    // A direction document that is not text fails the generation with the system's text.
+    // A direction document that is not text fails the generation with the system's text and its name.
     write_all(vorrel / "notes" / "project-direction.md", "## Project Goal\n\xFF\n");
     auto const bad_direction = generate_context_pack(box.clock, vorrel);
     ASSERT_FALSE(bad_direction);
-    EXPECT_EQ(bad_direction.error(), "Invalid or incomplete multibyte or wide character");
+    EXPECT_EQ(bad_direction.error(), "Invalid or incomplete multibyte or wide character: " +
+                                         (vorrel / "notes" / "project-direction.md").string());
     EXPECT_EQ(read_all(pack), second);
     fs::remove(vorrel / "notes" / "project-direction.md");
 

@@ -90,7 +90,8 @@ TEST(Direction, BadInputAnswersOneErrorOrTheDefaults) {
     write_all(home.path() / "notes" / "project-direction.md", "## Project Goal\n\xFF\xFE\n");
     auto const invalid = read_project_direction(home.path());
     ASSERT_FALSE(invalid);
-    EXPECT_EQ(invalid.error(), "Invalid or incomplete multibyte or wide character");
+    EXPECT_EQ(invalid.error(), "Invalid or incomplete multibyte or wide character: " +
+                                   (home.path() / "notes" / "project-direction.md").string());
 
     // A non-UTF-8 new document does not fall back to a readable legacy one: the failure is reported.
     write_all(home.path() / "start-here.md", "## Project Goal\nold\n");

@@ -391,13 +391,13 @@ TEST(ListMedia, FollowsFolderLinksButNotBackIntoTheWalk) {
     EXPECT_EQ(find_entry(*listed, "dangling.png")->timestamp, 1234u);
 }
 
-TEST(ListMedia, AnUnlistableFolderFailsWithTheSystemText) {
+TEST(ListMedia, AnUnlistableFolderFailsWithTheSystemTextNamingIt) {
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     write_all(vorrel / "media", "a file where the media folder belongs");
     auto const listed = list_media(vorrel.string());
     ASSERT_FALSE(listed);
-    EXPECT_EQ(listed.error(), "Not a directory");
+    EXPECT_EQ(listed.error(), "Not a directory: " + (vorrel / "media").string());
 }
 
 TEST(DeleteMediaFile, RemovesTheFileAndItsMetadataWhicheverIsThere) {

@@ -155,17 +155,24 @@ TEST(ListVorrels, SortsByLowerCaseNameStablyByteForByte) {
     EXPECT_EQ(slugs, (std::vector<std::string>{"5", "3", "4", "1", "6", "2"}));
 }
 
-TEST(ListVorrels, FailsWholeOnAnUnreadableDescriptor) {
-    for (bool as_folder : {false, true}) {
+TEST(ListVorrels, ListsAVorrelWithAnUnreadableDescriptorByItsFolder) {
+    enum class Bad { InvalidByte, Folder, Pipe };
+    for (Bad bad : {Bad::InvalidByte, Bad::Folder, Bad::Pipe}) {
         Sandbox box;
         write_all(box.root() / "good" / "vorrel.json", R"({"name":"g","slug":"g","kind":"","path":"p"})");
-        if (as_folder)
-            fs::create_directories(box.root() / "bad" / "vorrel.json");
+        fs::path const descriptor = box.root() / "bad-one" / "vorrel.json";
+        fs::create_directories(descriptor.parent_path());
+        if (bad == Bad::InvalidByte)
+            write_all(descriptor, "{\"name\":\"\xFF\",\"slug\":\"s\",\"kind\":\"k\",\"path\":\"p\"}");
+        else if (bad == Bad::Folder)
+            fs::create_directories(descriptor);
         else
-            write_all(box.root() / "bad" / "vorrel.json", "{\"name\":\"\xFF\"}");
+            ASSERT_EQ(::mkfifo(descriptor.c_str(), 0644), 0);
         auto const list = list_vorrels(box.environment);
-        ASSERT_FALSE(list);
-        EXPECT_EQ(list.error(), as_folder ? "Is a directory" : "Invalid or incomplete multibyte or wide character");
+        ASSERT_TRUE(list) << list.error();
+        ASSERT_EQ(list->size(), 2u);
+        EXPECT_EQ((*list)[0], fallback_vorrel(box.root() / "bad-one"));
+        EXPECT_EQ((*list)[1].name, "g");
     }
 }
 

@@ -32,6 +32,6 @@ export function removeStored(key: string): void {
   try {
     window.localStorage.removeItem(key);
   } catch {
-    /* nothing stored to remove */
+    /* nothing stored */
   }
 }

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { styles } from '../../app/styles';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
+import { MediaViewer } from '../media/media-viewer';
 import { sessionModeViews } from '../sessions/session-mode-views';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
@@ -11,6 +12,24 @@ export type WorkspaceScreenModel = ReturnType<typeof useWorkspaceScreen>;
 
 // The view of each screen mode. A mode without a view of its own shows the dashboard.
 const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {
+  media: ({ state, derived, handlers }) => (
+    <MediaViewer
+      selectedMediaCategory={state.selectedMediaCategory}
+      selectedMediaItem={state.selectedMediaItem}
+      selectedCategoryItems={derived.selectedCategoryItems}
+      mediaDetailsEditing={state.mediaDetailsEditing}
+      mediaMetadataDraft={state.mediaMetadataDraft}
+      status={state.status}
+      error={state.error}
+      onBack={handlers.onBackToDashboard}
+      onSelectMediaItem={handlers.onSelectMediaItem}
+      onToggleMediaDetailsEditing={handlers.onToggleMediaDetailsEditing}
+      onDeleteSelectedMedia={() => void handlers.onDeleteSelectedMedia()}
+      onMediaMetadataDraftChange={handlers.onMediaMetadataDraftChange}
+      onSaveSelectedMediaDetails={handlers.onSaveSelectedMediaDetails}
+      onOpenFile={(path) => void handlers.onOpenFile(path)}
+    />
+  ),
   ...sessionModeViews,
 };
 

@@ -108,6 +108,12 @@ export type WorkspaceAction =
   | { type: 'standaloneSessionStarted' }
   | { type: 'sessionCategoryOpened'; typeId: string }
   | { type: 'mediaCategoryOpened'; category: string; items: readonly MediaRecord[] }
+  // Media viewer
+  | { type: 'mediaItemSelected'; item: MediaRecord | null }
+  | { type: 'mediaDetailsEditingToggled' }
+  | { type: 'mediaDetailsEditingClosed' }
+  | { type: 'mediaMetadataDraftChanged'; changes: Partial<MediaMetadataDraft> }
+  | { type: 'mediaDetailsSaved'; path: string; details: MediaMetadataDraft }
   // Sessions: the new-session form, the viewer and its edit form
   | { type: 'newSessionCancelled' }
   | { type: 'newSessionTypeChanged'; typeId: string }
@@ -138,6 +144,24 @@ export function draftsFromDirection(direction: ProjectDirection): DirectionDraft
   };
 }
 
+// The details draft of a media item: its shown name and caption.
+export function mediaDraftOf(item: MediaRecord | null): MediaMetadataDraft {
+  if (!item) return { display_name: '', caption: '' };
+  return { display_name: item.display_name !== '' ? item.display_name : item.file_name, caption: item.caption ?? '' };
+}
+
+// A change of the selected item, also to a new record of the same file, drops an unsaved draft.
+function withSelectedMedia(state: WorkspaceState, item: MediaRecord | null): WorkspaceState {
+  if (item === state.selectedMediaItem) return state;
+  return { ...state, selectedMediaItem: item, mediaDetailsEditing: false, mediaMetadataDraft: mediaDraftOf(item) };
+}
+
+function mergeDetails(records: MediaRecord[], path: string, details: MediaMetadataDraft): MediaRecord[] {
+  return records.some((record) => record.path === path)
+    ? records.map((record) => (record.path === path ? { ...record, ...details } : record))
+    : records;
+}
+
 export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
   switch (action.type) {
     case 'messagesCleared':
@@ -161,13 +185,10 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
       // A selected item that is still in the library becomes its new record; one that is gone stays shown.
       const selected = state.selectedMediaItem;
       const renewed = selected && action.mediaLibrary.find((item) => item.path === selected.path);
-      return {
-        ...state,
-        sessions: action.sessions,
-        mediaLibrary: action.mediaLibrary,
-        listsReady: true,
-        selectedMediaItem: renewed ?? selected,
-      };
+      return withSelectedMedia(
+        { ...state, sessions: action.sessions, mediaLibrary: action.mediaLibrary, listsReady: true },
+        renewed ?? selected,
+      );
     }
     case 'directionEditingOpened':
       return { ...state, directionEditing: true, drafts: draftsFromDirection(state.projectDirection) };
@@ -195,12 +216,28 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
     case 'sessionCategoryOpened':
       return { ...state, selectedSessionCategory: action.typeId, mode: 'sessionCategory' };
     case 'mediaCategoryOpened':
+      return withSelectedMedia({ ...state, selectedMediaCategory: action.category, mode: 'media' }, action.items[0] ?? null);
+    case 'mediaItemSelected':
+      return withSelectedMedia(state, action.item);
+    case 'mediaDetailsEditingToggled':
+      return { ...state, mediaDetailsEditing: !state.mediaDetailsEditing };
+    case 'mediaDetailsEditingClosed':
+      return { ...state, mediaDetailsEditing: false };
+    case 'mediaMetadataDraftChanged':
+      return { ...state, mediaMetadataDraft: { ...state.mediaMetadataDraft, ...action.changes } };
+    case 'mediaDetailsSaved': {
+      // Every copy of the record takes the new details: the library, both forms' media and the selection.
+      const { path, details } = action;
+      const selected = state.selectedMediaItem;
       return {
         ...state,
-        selectedMediaCategory: action.category,
-        selectedMediaItem: action.items[0] ?? null,
-        mode: 'media',
+        mediaLibrary: mergeDetails(state.mediaLibrary, path, details),
+        sessionMedia: mergeDetails(state.sessionMedia, path, details),
+        sessionEditNewMedia: mergeDetails(state.sessionEditNewMedia, path, details),
+        selectedMediaItem: selected && selected.path === path ? { ...selected, ...details } : selected,
+        mediaMetadataDraft: selected && selected.path === path ? details : state.mediaMetadataDraft,
       };
+    }
     case 'newSessionCancelled':
       // The form's texts stay; a later standalone start clears them.
       return { ...state, actionDraftKey: null, currentActionSessionLabel: '', mode: 'dashboard' };

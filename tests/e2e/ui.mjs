@@ -1,0 +1,75 @@
+// What the end-to-end tests do in a page as a user would: wait, click with the mouse, type, zoom.
+import assert from 'node:assert/strict';
+import { waitUntil } from './harness.mjs';
+
+// Polls on a timer: a window behind another paints no frames, so waiting on animation frames would hang.
+export const until = (page, check, ...args) => page.waitForFunction(check, { polling: 100, timeout: 20000 }, ...args);
+
+export const text = (page) => page.evaluate(() => document.body.innerText);
+
+// A real mouse click at the middle of the element as drawn (after the zoom's transform). It does not wait
+// for the element to be scrolled into view by the engine, which a window behind another never reports.
+export async function clickAt(page, handle) {
+  await handle.evaluate((element) => element.scrollIntoView({ block: 'center' }));
+  const box = await handle.evaluate((element) => {
+    const r = element.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await page.mouse.click(box.x, box.y);
+}
+
+export async function clickButton(page, label) {
+  const button = await until(
+    page,
+    (wanted) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === wanted),
+    label,
+  );
+  await clickAt(page, button.asElement());
+}
+
+export async function fill(page, label, value) {
+  const id = await page.evaluate(
+    (wanted) => [...document.querySelectorAll('label')].find((l) => l.textContent === wanted)?.htmlFor,
+    label,
+  );
+  assert.ok(id, `a field labelled ${label}`);
+  await clickAt(page, await page.$(`#${id}`));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(value);
+}
+
+export async function setZoom(page, factor) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Digit0');
+  const steps = Math.round((factor - 1) / 0.05);
+  for (let i = 0; i < Math.abs(steps); i += 1) await page.keyboard.press(steps > 0 ? 'Equal' : 'Minus');
+  await page.keyboard.up('Control');
+  await until(
+    page,
+    (wanted) => Math.abs(Number(document.querySelector('[data-testid="zoom-frame"]').dataset.zoom) - wanted) < 1e-9,
+    Math.min(1.35, Math.max(0.7, 1 + steps * 0.05)),
+  );
+  await new Promise((r) => setTimeout(r, 300));
+}
+
+// Clicks the vorrel's row in the launcher and answers the page of the window that opens for it.
+export async function openFromLauncher(program, launcher, name) {
+  const known = new Set(await program.pages());
+  await launcher.reload();
+  const row = await until(
+    launcher,
+    (wanted) =>
+      [...document.querySelectorAll('.vorrelListItem')].find((b) => b.querySelector('span').textContent === wanted),
+    name,
+  );
+  await clickAt(launcher, row.asElement());
+  const page = await waitUntil(
+    async () => (await program.pages()).find((p) => p && !known.has(p) && p.url().includes('#vorrel?')),
+    { what: `a new window for ${name}` },
+  );
+  await until(page, () => window.__vorrelBridge !== undefined);
+  return page;
+}

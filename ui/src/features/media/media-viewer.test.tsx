@@ -1,0 +1,129 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { storageKeys } from '../../lib/storage-keys';
+import type { MediaRecord } from '../../lib/types';
+import { fails, installFakeBridge } from '../../test/fake-bridge';
+import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { initialWorkspaceState, workspaceReducer } from '../workspace/workspace-state';
+import { detailsToSave } from './media-handlers';
+
+const path = '/home/u/Projects/Vorrels/arm';
+const record = (name: string, media_type: string, caption = ''): MediaRecord => ({
+  file_name: name,
+  path: `${path}/media/build-assembly/1/${name}`,
+  category: 'build-assembly',
+  media_type,
+  timestamp: 1700000000,
+  display_name: '',
+  caption,
+});
+const photo = record('leg.png', 'image', 'Left leg');
+const clip = record('gait.webm', 'video');
+const sheet = record('servo.pdf', 'pdf');
+
+describe('details to save', () => {
+  it.each([
+    ['  Front view ', ' caption ', { display_name: 'Front view', caption: 'caption' }],
+    ['   ', '', { display_name: 'leg.png', caption: '' }],
+    ['', '  ', { display_name: 'leg.png', caption: '' }],
+  ])('%j / %j', (display_name, caption, saved) => {
+    expect(detailsToSave(photo, { display_name, caption })).toEqual(saved);
+  });
+});
+
+describe('the details draft', () => {
+  it('resets when the selection changes, also to a new record of the same file after a reload', () => {
+    let state = workspaceReducer(initialWorkspaceState, { type: 'mediaCategoryOpened', category: 'x', items: [photo, clip] });
+    expect(state.mediaMetadataDraft).toEqual({ display_name: 'leg.png', caption: 'Left leg' });
+    state = workspaceReducer(state, { type: 'mediaDetailsEditingToggled' });
+    state = workspaceReducer(state, { type: 'mediaMetadataDraftChanged', changes: { caption: 'unsaved' } });
+    const renewed = { ...photo, display_name: 'Host name' };
+    state = workspaceReducer(state, { type: 'listsLoaded', sessions: [], mediaLibrary: [renewed, clip] });
+    expect(state).toMatchObject({ mediaDetailsEditing: false, mediaMetadataDraft: { display_name: 'Host name', caption: 'Left leg' } });
+    state = workspaceReducer(state, { type: 'mediaDetailsEditingToggled' });
+    state = workspaceReducer(state, { type: 'mediaItemSelected', item: clip });
+    expect(state).toMatchObject({ mediaDetailsEditing: false, mediaMetadataDraft: { display_name: 'gait.webm', caption: '' } });
+  });
+
+  it('a saved detail reaches every copy of the record', () => {
+    const state = workspaceReducer(
+      { ...initialWorkspaceState, mediaLibrary: [photo, clip], sessionMedia: [photo], sessionEditNewMedia: [photo], selectedMediaItem: photo },
+      { type: 'mediaDetailsSaved', path: photo.path, details: { display_name: 'Leg', caption: 'c' } },
+    );
+    for (const copy of [state.mediaLibrary[0], state.sessionMedia[0], state.sessionEditNewMedia[0], state.selectedMediaItem])
+      expect(copy).toMatchObject({ display_name: 'Leg', caption: 'c' });
+    expect(state.mediaLibrary[1]).toBe(clip);
+  });
+});
+
+describe('the media viewer', () => {
+  let listed: MediaRecord[];
+  const open = async (overrides = {}) => {
+    listed = [photo, clip, sheet];
+    const bridge = installFakeBridge({
+      start_here_exists: () => true,
+      read_project_direction: () => ({ goal: 'g', stage: '', problem: '', constraints: '', next_action: '' }),
+      list_sessions: () => [],
+      list_media: () => listed,
+      delete_media_file: ({ path: deleted }) => {
+        listed = listed.filter((item) => item.path !== deleted);
+        return null;
+      },
+      open_file: () => null,
+      ...overrides,
+    });
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    fireEvent.click(await screen.findByRole('button', { name: /Build Assembly/ }));
+    return bridge;
+  };
+  const gallery = () => within(screen.getByRole('complementary', { name: 'Gallery' }));
+
+  afterEach(() => {
+    localStorage.clear();
+    vi.restoreAllMocks();
+  });
+
+  it('opens on the first item with the gallery of the category', async () => {
+    await open();
+    expect(screen.getByRole('heading', { name: 'Build Assembly' })).toBeInTheDocument();
+    expect(gallery().getAllByRole('button').map((b) => b.textContent)).toEqual(['leg.png', 'gait.webm', 'PDFservo.pdf']);
+    expect(gallery().getAllByRole('button')[0]).toHaveAttribute('aria-current', 'true');
+    expect(screen.getByText('Left leg')).toHaveClass('mediaViewerCaption');
+    fireEvent.click(gallery().getAllByRole('button')[2]);
+    expect(screen.getByText('This file type cannot be previewed inside the vorrel yet.')).toBeInTheDocument();
+  });
+
+  it('opens a file it cannot preview in its application and shows a failure as the host said it', async () => {
+    const bridge = await open({ open_file: fails('No application is registered for this file.') });
+    fireEvent.click(gallery().getAllByRole('button')[2]);
+    fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('No application is registered for this file.');
+    expect(bridge.calls[bridge.calls.length - 1]).toEqual({ name: 'open_file', args: { path: sheet.path } });
+  });
+
+  it('saves details as an override of this program, a blank name as the file name', async () => {
+    await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Edit media details' }));
+    fireEvent.change(screen.getByLabelText('Display Name'), { target: { value: '  ' } });
+    fireEvent.change(screen.getByLabelText('Caption'), { target: { value: ' Knee joint ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save Media Details' }));
+    expect(screen.getByRole('status')).toHaveTextContent('Media display name and caption saved for this workspace.');
+    expect(localStorage.getItem(storageKeys.mediaMetadata(photo.path))).toBe('{"display_name":"leg.png","caption":"Knee joint"}');
+    expect(screen.queryByLabelText('Caption')).toBeNull();
+    expect(screen.getByText('Knee joint')).toHaveClass('mediaViewerCaption');
+  });
+
+  it('deletes only after the question is answered, removing the override and keeping the rest', async () => {
+    localStorage.setItem(storageKeys.mediaMetadata(photo.path), '{"display_name":"x","caption":""}');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const bridge = await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete media' }));
+    expect(confirm).toHaveBeenLastCalledWith('Delete this media file from the vorrel?');
+    expect(bridge.names()).not.toContain('delete_media_file');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete media' }));
+    await screen.findByText('No media selected.');
+    expect(screen.getByRole('status')).toHaveTextContent('Media deleted from vorrel.');
+    expect(localStorage.getItem(storageKeys.mediaMetadata(photo.path))).toBeNull();
+    await waitFor(() => expect(gallery().getAllByRole('button')).toHaveLength(2));
+    expect(bridge.names().slice(-3)).toEqual(['delete_media_file', 'list_sessions', 'list_media']);
+  });
+});
