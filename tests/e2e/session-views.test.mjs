@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
+import { clickAt, openFromLauncher, setZoom, text, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
@@ -18,19 +19,7 @@ const png = Buffer.from(
   'base64',
 );
 
-// Polls on a timer: a window behind another paints no frames, so waiting on animation frames would hang.
-const until = (page, check, ...args) => page.waitForFunction(check, { polling: 100, timeout: 20000 }, ...args);
-const text = (page) => page.evaluate(() => document.body.innerText);
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function clickAt(page, handle) {
-  await handle.evaluate((element) => element.scrollIntoView({ block: 'center' }));
-  const box = await handle.evaluate((element) => {
-    const r = element.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-  });
-  await page.mouse.click(box.x, box.y);
-}
 
 // The first button whose text starts with the wanted text (type cards hold their description too).
 async function button(page, label, { exact = true } = {}) {
@@ -48,7 +37,8 @@ async function button(page, label, { exact = true } = {}) {
 
 const clickButton = async (page, label, options) => clickAt(page, await button(page, label, options));
 
-// The control a label names (ids from useId hold colons, so no CSS selector).
+// The control a label names. The ids come from React's useId and hold colons, so they are looked up by id,
+// not through a CSS selector.
 async function labelled(page, label) {
   const handle = await page.evaluateHandle((wanted) => {
     const found = [...document.querySelectorAll('label')].find((l) => l.textContent === wanted);
@@ -65,33 +55,10 @@ async function fill(page, label, value) {
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
-  // Typed line by line: Enter in a text area starts a new line.
-  const lines = value.split('\n');
-  for (const [index, line] of lines.entries()) {
-    await page.keyboard.type(line);
-    if (index < lines.length - 1) {
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Enter');
-      await page.keyboard.up('Shift');
-    }
-  }
+  await page.keyboard.type(value);
 }
 
 const valueOf = async (page, label) => (await labelled(page, label))?.evaluate((field) => field.value) ?? null;
-
-async function setZoom(page, factor) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Digit0');
-  const steps = Math.round((factor - 1) / 0.05);
-  for (let i = 0; i < Math.abs(steps); i += 1) await page.keyboard.press(steps > 0 ? 'Equal' : 'Minus');
-  await page.keyboard.up('Control');
-  await until(
-    page,
-    (wanted) => Math.abs(Number(document.querySelector('[data-testid="zoom-frame"]').dataset.zoom) - wanted) < 1e-9,
-    Math.min(1.35, Math.max(0.7, 1 + steps * 0.05)),
-  );
-  await pause(300);
-}
 
 const sessionFiles = (vorrelPath) => readdirSync(join(vorrelPath, 'sessions')).filter((name) => name.endsWith('.md')).sort();
 
@@ -121,16 +88,7 @@ describe('session views', () => {
       join(vorrel.path, 'sessions', '1000-odd.md'),
       '# Session: Odd one\n\n## Timestamp\n1000\n\n## Session Type\nWelding\n\n## Rough Notes\nsparks\n\n## Evidence / Media\n_No media attached._\n',
     );
-    const known = new Set(await program.pages());
-    await launcher.reload();
-    const row = await until(launcher, () =>
-      [...document.querySelectorAll('.vorrelListItem')].find((b) => b.querySelector('span').textContent === 'Arm'),
-    );
-    await clickAt(launcher, row.asElement());
-    page = await waitUntil(
-      async () => (await program.pages()).find((p) => p && !known.has(p) && p.url().includes('#vorrel?')),
-      { what: 'the workspace window' },
-    );
+    page = await openFromLauncher(program, launcher, 'Arm');
     await until(page, () => document.body.innerText.includes('Focus Workspace'));
   });
 
