@@ -4,6 +4,7 @@ import type { ProjectDirection } from '../../lib/types';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
 import { createMediaHandlers } from '../media/media-handlers';
+import { createSessionHandlers } from '../sessions/session-handlers';
 import { createScreenHandlers } from './screen-handlers';
 import { errorText, type WorkspaceContext } from './workspace-context';
 import { deriveWorkspace } from './workspace-derived';
@@ -58,6 +59,7 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
       ...createScreenHandlers(context),
       ...createDirectionHandlers(context),
       ...createMediaHandlers(context),
+      ...createSessionHandlers(context),
     }),
     [context],
   );

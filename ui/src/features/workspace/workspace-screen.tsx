@@ -3,6 +3,7 @@ import { styles } from '../../app/styles';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
 import { MediaViewer } from '../media/media-viewer';
+import { sessionModeViews } from '../sessions/session-mode-views';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
 import './workspace.css';
@@ -29,6 +30,7 @@ const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => Rea
       onOpenFile={(path) => void handlers.onOpenFile(path)}
     />
   ),
+  ...sessionModeViews,
 };
 
 function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {

@@ -113,7 +113,25 @@ export type WorkspaceAction =
   | { type: 'mediaDetailsEditingToggled' }
   | { type: 'mediaDetailsEditingClosed' }
   | { type: 'mediaMetadataDraftChanged'; changes: Partial<MediaMetadataDraft> }
-  | { type: 'mediaDetailsSaved'; path: string; details: MediaMetadataDraft };
+  | { type: 'mediaDetailsSaved'; path: string; details: MediaMetadataDraft }
+  // Sessions: the new-session form, the viewer and its edit form
+  | { type: 'newSessionCancelled' }
+  | { type: 'newSessionTypeChanged'; typeId: string }
+  | { type: 'sessionTitleChanged'; title: string }
+  | { type: 'sessionFieldChanged'; label: string; text: string }
+  | { type: 'sessionCreated' }
+  | { type: 'attachedMediaAdded'; list: AttachedMediaList; records: readonly MediaRecord[] }
+  | { type: 'attachedMediaUpdated'; list: AttachedMediaList; index: number; changes: Partial<MediaRecord> }
+  | { type: 'attachedMediaRemoved'; list: AttachedMediaList; index: number }
+  | { type: 'sessionOpened'; path: string; form: SessionForm }
+  | { type: 'sessionDeleted'; path: string }
+  | { type: 'sessionEditingStarted' }
+  | { type: 'sessionFormChanged'; changes: Partial<Omit<SessionForm, 'fields'>> }
+  | { type: 'sessionFormFieldChanged'; label: string; text: string }
+  | { type: 'sessionChangesSaved'; form: SessionForm };
+
+// The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
+export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -220,5 +238,64 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
         mediaMetadataDraft: selected && selected.path === path ? details : state.mediaMetadataDraft,
       };
     }
+    case 'newSessionCancelled':
+      // The form's texts stay; a later standalone start clears them.
+      return { ...state, actionDraftKey: null, currentActionSessionLabel: '', mode: 'dashboard' };
+    case 'newSessionTypeChanged':
+      // Texts stay keyed by label, so fields the new type lacks are hidden, not lost.
+      return { ...state, newSessionTypeId: action.typeId };
+    case 'sessionTitleChanged':
+      return { ...state, sessionTitle: action.title };
+    case 'sessionFieldChanged':
+      return { ...state, sessionFields: { ...state.sessionFields, [action.label]: action.text } };
+    case 'sessionCreated': {
+      const linked = state.actionDraftKey !== null && state.currentActionSessionLabel !== '';
+      return {
+        ...state,
+        sessionTitle: '',
+        sessionFields: {},
+        sessionMedia: [],
+        actionDraftKey: linked ? null : state.actionDraftKey,
+        currentActionSessionLabel: linked ? '' : state.currentActionSessionLabel,
+        mode: 'dashboard',
+      };
+    }
+    case 'attachedMediaAdded':
+      return { ...state, [action.list]: [...state[action.list], ...action.records] };
+    case 'attachedMediaUpdated':
+      return {
+        ...state,
+        [action.list]: state[action.list].map((record, index) =>
+          index === action.index ? { ...record, ...action.changes } : record,
+        ),
+      };
+    case 'attachedMediaRemoved':
+      return { ...state, [action.list]: state[action.list].filter((_, index) => index !== action.index) };
+    case 'sessionOpened':
+      return {
+        ...state,
+        selectedSession: { title: action.form.title, path: action.path },
+        sessionForm: action.form,
+        sessionEditing: false,
+        actionDraftKey: null,
+        currentActionSessionLabel: '',
+        sessionEditNewMedia: [],
+        mode: 'sessionViewer',
+      };
+    case 'sessionDeleted':
+      // The selection outlives Back, so deleting the last viewed session from its history also leaves it.
+      if (state.selectedSession?.path !== action.path) return state;
+      return { ...state, selectedSession: null, mode: 'dashboard' };
+    case 'sessionEditingStarted':
+      return { ...state, sessionEditing: true };
+    case 'sessionFormChanged':
+      return { ...state, sessionForm: { ...state.sessionForm, ...action.changes } };
+    case 'sessionFormFieldChanged': {
+      const fields = new Map(state.sessionForm.fields);
+      fields.set(action.label, action.text);
+      return { ...state, sessionForm: { ...state.sessionForm, fields } };
+    }
+    case 'sessionChangesSaved':
+      return { ...state, sessionForm: action.form, sessionEditing: false, sessionEditNewMedia: [] };
   }
 }

@@ -1,0 +1,181 @@
+import { useId } from 'react';
+import { Messages } from '../../app/messages';
+import { styles } from '../../app/styles';
+import type { MediaRecord } from '../../lib/types';
+import { AttachedMediaCards, MediaBox } from './attached-media';
+import type { SessionForm } from './session-document';
+import { documentTimeText, evidenceSummary, isMeaningful, sessionStatus, statusTone, summaryRows, type SummaryRow } from './session-summary';
+import { sessionTypes, type SessionType } from './session-types';
+import './sessions.css';
+
+export interface SessionViewerProps {
+  sessionForm: SessionForm;
+  viewedSessionTemplate: SessionType;
+  selectedSessionTitle: string;
+  sessionEditing: boolean;
+  sessionEditNewMedia: readonly MediaRecord[];
+  status: string;
+  error: string;
+  onBack: () => void;
+  onDeleteSession?: () => void;
+  onStartEditing: () => void;
+  onSaveChanges: () => void;
+  onSessionFormChange: (changes: Partial<Omit<SessionForm, 'fields'>>) => void;
+  onSessionFieldChange: (label: string, text: string) => void;
+  onAttachMedia: () => void;
+  onUpdateSessionEditNewMedia: (index: number, changes: Partial<MediaRecord>) => void;
+  onRemoveSessionEditMedia: (index: number, record: MediaRecord) => void;
+}
+
+function SummaryRows({ rows }: { rows: readonly SummaryRow[] }) {
+  return (
+    <dl className="summaryRows">
+      {rows.map((row) => (
+        <div key={row.title} className="summaryRow">
+          <dt className="summaryRowTitle">{row.title}</dt>
+          {isMeaningful(row.text) ? (
+            <dd className="summaryRowValue">{row.text}</dd>
+          ) : (
+            <dd className="summaryRowValue summaryRowEmpty">No entry.</dd>
+          )}
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+// A session read as summary cards, never as its markdown; "Edit Session" turns it into the edit form.
+function SessionSummary({ form, type }: { form: SessionForm; type: SessionType }) {
+  const status = sessionStatus(form.fields);
+  const rows = summaryRows(form);
+  return (
+    <div className="sessionSummary">
+      <div className="sessionHeaderCard">
+        <div className="sessionHeaderFacts">
+          <span className="smallLabel">Session</span>
+          <span className="sessionHeaderType">{type.label}</span>
+          <span className="sessionHeaderBullet" aria-hidden="true">
+            •
+          </span>
+          <span className="sessionHeaderTime">{documentTimeText(form.timestamp)}</span>
+        </div>
+        <span className={`statusPill statusPill-${statusTone(status)}`}>{status}</span>
+      </div>
+      <section className="operationalCard" aria-label="Operational Summary">
+        <div className="smallLabel">Operational Summary</div>
+        <SummaryRows rows={rows.operational} />
+      </section>
+      <section className="detailsCard" aria-label="Details">
+        <div className="smallLabel">Details</div>
+        <SummaryRows rows={rows.details} />
+      </section>
+    </div>
+  );
+}
+
+function SessionEditForm(props: SessionViewerProps) {
+  const id = useId();
+  const form = props.sessionForm;
+  const type = props.viewedSessionTemplate;
+  return (
+    <div>
+      <label className={styles.label} htmlFor={`${id}-title`}>
+        Session Title
+      </label>
+      <input
+        id={`${id}-title`}
+        className={styles.input}
+        value={form.title}
+        placeholder="Session title"
+        onChange={(event) => props.onSessionFormChange({ title: event.target.value })}
+      />
+      <label className={styles.label} htmlFor={`${id}-type`}>
+        Session Type
+      </label>
+      <select
+        id={`${id}-type`}
+        className={styles.selectWide}
+        value={form.sessionTypeId}
+        onChange={(event) => props.onSessionFormChange({ sessionTypeId: event.target.value })}
+      >
+        {sessionTypes.map((option) => (
+          <option key={option.id} value={option.id}>
+            {option.label}
+          </option>
+        ))}
+      </select>
+      <div className="sessionFieldCard">
+        <div className="sessionFieldCardTitle">Timestamp</div>
+        <div className="sessionFieldCardText">{documentTimeText(form.timestamp)}</div>
+      </div>
+      {/* Fields the type lacks stay in the form and are saved with it, but are not offered here. */}
+      {type.fields.map((field, index) => (
+        <div key={field.label}>
+          <label className={styles.label} htmlFor={`${id}-field-${index}`}>
+            {field.label}
+          </label>
+          <textarea
+            id={`${id}-field-${index}`}
+            className={styles.textarea}
+            value={form.fields.get(field.label) ?? ''}
+            placeholder={field.placeholder}
+            onChange={(event) => props.onSessionFieldChange(field.label, event.target.value)}
+          />
+        </div>
+      ))}
+      <div className="sessionFieldCard">
+        <div className="sessionFieldCardTitle">Evidence / Media</div>
+        <div className="sessionFieldCardText">{evidenceSummary(form.evidence)}</div>
+        <div className="sessionEditMediaBox">
+          <MediaBox
+            title="Attach More Media"
+            line="Add new files. Media category automatically matches this session type."
+            categoryLabel={type.label}
+            onAttachMedia={props.onAttachMedia}
+          />
+        </div>
+        <AttachedMediaCards
+          media={props.sessionEditNewMedia}
+          onUpdate={props.onUpdateSessionEditNewMedia}
+          onRemove={props.onRemoveSessionEditMedia}
+        />
+      </div>
+    </div>
+  );
+}
+
+export function SessionViewer(props: SessionViewerProps) {
+  const title = props.sessionForm.title || props.selectedSessionTitle || 'Session';
+  const type = props.viewedSessionTemplate;
+  return (
+    <section className={styles.focusPanel} aria-label={title}>
+      <div className={styles.panelHeader}>
+        <div>
+          <h2 className={styles.panelTitle}>{title}</h2>
+          <p className={styles.subtle}>{type.label} session. Read or edit without leaving the vorrel.</p>
+        </div>
+        <div className="sessionViewerActions">
+          <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+            Back
+          </button>
+          {props.onDeleteSession && (
+            <button type="button" className={styles.dangerButtonWide} onClick={props.onDeleteSession}>
+              Delete
+            </button>
+          )}
+          {props.sessionEditing ? (
+            <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onSaveChanges}>
+              Save Changes
+            </button>
+          ) : (
+            <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onStartEditing}>
+              Edit Session
+            </button>
+          )}
+        </div>
+      </div>
+      {props.sessionEditing ? <SessionEditForm {...props} /> : <SessionSummary form={props.sessionForm} type={type} />}
+      <Messages status={props.status} error={props.error} />
+    </section>
+  );
+}

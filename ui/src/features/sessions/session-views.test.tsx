@@ -1,0 +1,219 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
+import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { SessionCategoryHistory } from './session-category-history';
+import { sessionTypeById } from './session-types';
+
+// The session views driven through the whole screen over the fake bridge.
+
+const path = '/home/u/Projects/Vorrels/arm';
+const direction: ProjectDirection = {
+  goal: 'Build a robot arm',
+  stage: '',
+  problem: '',
+  constraints: '',
+  next_action: '### Active\n- wire motor\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
+};
+const entry: SessionListEntry = {
+  title: 'Wiring',
+  file_name: '2-wiring.md',
+  path: `${path}/sessions/2-wiring.md`,
+  timestamp: 2,
+  session_type: 'Electronics / Wiring',
+};
+const photo: MediaRecord = {
+  file_name: 'a.png',
+  path: `${path}/media/other/3/a.png`,
+  category: 'other',
+  media_type: 'image',
+  display_name: 'a.png',
+  caption: '',
+};
+
+function host(overrides: FakeHandlers = {}): FakeHandlers {
+  return {
+    start_here_exists: () => true,
+    read_project_direction: () => direction,
+    list_sessions: () => [entry],
+    list_media: () => [],
+    save_start_here: () => null,
+    create_session: () => `${path}/sessions/5-bracket.md`,
+    select_and_copy_media: () => [photo],
+    delete_media_file: () => null,
+    ...overrides,
+  };
+}
+
+const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
+const dashboardShown = () => screen.queryByRole('heading', { name: 'Focus Workspace' }) !== null;
+
+async function openNewSessionForm(overrides: FakeHandlers = {}) {
+  const bridge = installFakeBridge(host(overrides));
+  render(<WorkspaceScreen name="Arm" path={path} />);
+  fireEvent.click(await screen.findByRole('button', { name: 'New Session Log' }));
+  return bridge;
+}
+
+afterEach(() => localStorage.clear());
+
+describe('the new-session form', () => {
+  it('keeps texts of shared labels across a type switch and sends only the template fields', async () => {
+    const bridge = await openNewSessionForm();
+    expect(screen.getByRole('button', { name: /^Other/ })).toHaveAttribute('aria-pressed', 'true');
+    click(/^Design \/ CAD/);
+    type('Rough Notes', 'messy');
+    type('What I Changed', 'wall 2mm');
+    type('Design Objective', 'stiffer');
+    type('Next Design Step', 'print it');
+    click(/^Other/);
+    expect(screen.getByLabelText('Rough Notes')).toHaveValue('messy');
+    expect(screen.getByLabelText('What I Changed')).toHaveValue('wall 2mm');
+    expect(screen.queryByLabelText('Design Objective')).toBeNull();
+    expect(screen.getByText('Category: Other')).toBeInTheDocument();
+    click(/^Design \/ CAD/);
+    expect(screen.getByLabelText('Design Objective')).toHaveValue('stiffer');
+    click(/^Other/);
+
+    type('Session Title', '  Bracket ');
+    type('Next Action', '- WIRE motor\n  order screws ');
+    click('Attach Media');
+    expect(await screen.findByText('1 media file(s) attached as Other.')).toBeInTheDocument();
+    expect(bridge.calls.find((call) => call.name === 'select_and_copy_media')?.args).toEqual({ path, category: 'Other' });
+    type('Display Name', 'Front');
+    type('Caption', 'the bracket');
+    click('Save Session Inside Vorrel');
+
+    expect(await screen.findByRole('status')).toHaveTextContent(`Session saved inside vorrel: ${path}/sessions/5-bracket.md`);
+    expect(dashboardShown()).toBe(true);
+    expect(bridge.calls.find((call) => call.name === 'create_session')?.args).toEqual({
+      path,
+      title: '  Bracket ',
+      sessionType: 'Other',
+      fields: [
+        { label: 'Rough Notes', value: 'messy' },
+        { label: 'Goal', value: '' },
+        { label: 'What I Changed', value: 'wall 2mm' },
+        { label: 'What Worked', value: '' },
+        { label: 'What Failed', value: '' },
+        { label: 'Decisions Made', value: '' },
+        { label: 'Next Action', value: '- WIRE motor\n  order screws ' },
+      ],
+      media: [{ ...photo, display_name: 'Front', caption: 'the bracket' }],
+    });
+    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toBe(
+      '### Active\n- WIRE motor\n- order screws\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
+    );
+    // The lists reload after the save.
+    expect(bridge.names().slice(-2)).toEqual(['list_sessions', 'list_media']);
+    // The type stays, the texts go.
+    click('New Session Log');
+    expect(screen.getByLabelText('Rough Notes')).toHaveValue('');
+  }, 30000);
+
+  it('a failing harvest leaves the form open with its contents; saving again creates again', async () => {
+    const bridge = await openNewSessionForm({ save_start_here: fails('Disk full') });
+    type('Session Title', 'Bracket');
+    type('Next Action', 'print');
+    click('Save Session Inside Vorrel');
+    expect(await screen.findByRole('alert')).toHaveTextContent('Disk full');
+    expect(screen.getByLabelText('Session Title')).toHaveValue('Bracket');
+    expect(screen.queryByRole('status')).toBeNull();
+    click('Save Session Inside Vorrel');
+    await waitFor(() => expect(bridge.names().filter((name) => name === 'create_session')).toHaveLength(2));
+  });
+
+  it('a cancelled dialog changes nothing and clears both lines; Remove deletes the copied file', async () => {
+    const bridge = await openNewSessionForm({ create_session: fails('Read-only file system') });
+    click('Save Session Inside Vorrel');
+    await screen.findByRole('alert');
+    bridge.set('select_and_copy_media', () => []);
+    click('Attach Media');
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByLabelText('Display Name')).toBeNull();
+    expect(bridge.names().slice(-1)).toEqual(['select_and_copy_media']);
+
+    bridge.set('select_and_copy_media', () => [photo]);
+    click('Attach Media');
+    await screen.findByLabelText('Display Name');
+    click('Remove');
+    expect(await screen.findByText('Attached media removed.')).toBeInTheDocument();
+    expect(bridge.calls.find((call) => call.name === 'delete_media_file')?.args).toEqual({ path: photo.path });
+    expect(screen.queryByLabelText('Display Name')).toBeNull();
+  });
+});
+
+describe('history and viewer', () => {
+  const document =
+    '# Session: Wiring\r\n\r\n## Timestamp\r\n1700000000\r\n\r\n## Session Type\r\nElectronics / Wiring\r\n\r\n' +
+    '## Electrical Goal\r\nMotor spins\r\n\r\n## Status\r\nDone\r\n\r\n## Evidence / Media\r\n- [x] P (p.png)\r\n  - Path: /p.png\r\n';
+
+  async function openViewer(overrides: FakeHandlers = {}) {
+    const bridge = installFakeBridge(
+      host({ read_session_file: () => document, save_session_file: () => null, delete_session_file: () => null, ...overrides }),
+    );
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
+    fireEvent.click(within(screen.getByRole('listitem')).getByRole('button', { name: /Wiring/ }));
+    await screen.findByRole('button', { name: 'Edit Session' });
+    return bridge;
+  }
+
+  it('shows summary rows and status, never the markdown; an edit keeps extra fields and harvests', async () => {
+    const bridge = await openViewer();
+    expect(screen.queryByText(/##/)).toBeNull();
+    const operational = screen.getByRole('region', { name: 'Operational Summary' });
+    expect(within(operational).getByText('Motor spins')).toBeInTheDocument();
+    expect(within(operational).getAllByText('No entry.')).toHaveLength(3);
+    expect(screen.getByText('Done')).toHaveClass('statusPill-green');
+    expect(screen.getByText(/^1 media reference stored/)).toBeInTheDocument();
+
+    click('Edit Session');
+    expect(screen.queryByLabelText('Status')).toBeNull();
+    type('Next Electrical Step', 'measure ripple');
+    click('Attach Media');
+    expect(
+      await screen.findByText('1 media file(s) attached as Electronics / Wiring. Edit display name/caption, then save changes to persist the session link.'),
+    ).toBeInTheDocument();
+    click('Save Changes');
+    expect(await screen.findByText('Session updated.')).toBeInTheDocument();
+    const saved = bridge.calls.find((call) => call.name === 'save_session_file')?.args;
+    expect(saved?.path).toBe(entry.path);
+    expect(saved?.content).toContain('## Next Electrical Step\nmeasure ripple\n\n## Status\nDone\n\n## Evidence / Media\n');
+    expect(saved?.content).toMatch(/- \[x\] P \(p\.png\)\n {2}- Path: \/p\.png\n- \[a\.png\]\(.*a\.png\)\n$/);
+    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toMatch(/^### Active\n- measure ripple\n- wire motor/);
+    expect(screen.getByRole('button', { name: 'Edit Session' })).toBeInTheDocument();
+  });
+
+  it('deleting the viewed session asks with its title and returns to the dashboard', async () => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const bridge = await openViewer();
+    click('Delete');
+    expect(confirm).toHaveBeenLastCalledWith('Delete session "Wiring"?');
+    await act(async () => undefined);
+    expect(bridge.names()).not.toContain('delete_session_file');
+    click('Delete');
+    expect(await screen.findByText('Session deleted.')).toBeInTheDocument();
+    expect(bridge.calls.find((call) => call.name === 'delete_session_file')?.args).toEqual({ path: entry.path });
+    expect(dashboardShown()).toBe(true);
+    confirm.mockRestore();
+  });
+
+  it('an empty category says so', () => {
+    render(
+      <SessionCategoryHistory
+        selectedCategoryTemplate={sessionTypeById('test-debug')}
+        selectedCategorySessions={[]}
+        status=""
+        error=""
+        onBack={() => undefined}
+        onOpenSession={() => undefined}
+        onDeleteSession={() => undefined}
+      />,
+    );
+    expect(screen.getByRole('heading', { name: 'Test / Debug' })).toBeInTheDocument();
+    expect(screen.getByText('No sessions in this category.')).toBeInTheDocument();
+  });
+});
