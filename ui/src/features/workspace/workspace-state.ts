@@ -34,6 +34,11 @@ export interface WorkspaceState {
   mode: ScreenMode;
   showExternalTools: boolean;
   toolDockOpen: boolean;
+  // The context pack as this window last generated or read it; kept in memory only, so a new window starts
+  // without them even when a pack exists on disk.
+  contextPackPath: string;
+  contextPackGeneratedAt: string;
+  contextPackContent: string;
   sessions: SessionListEntry[];
   mediaLibrary: MediaRecord[];
   // The lists have been loaded at least once: until then the summaries are marked busy.
@@ -65,6 +70,9 @@ export const initialWorkspaceState: WorkspaceState = {
   mode: 'dashboard',
   showExternalTools: false,
   toolDockOpen: false,
+  contextPackPath: '',
+  contextPackGeneratedAt: '',
+  contextPackContent: '',
   sessions: [],
   mediaLibrary: [],
   listsReady: false,
@@ -107,7 +115,10 @@ export type WorkspaceAction =
   | { type: 'externalToolsToggled' }
   | { type: 'standaloneSessionStarted' }
   | { type: 'sessionCategoryOpened'; typeId: string }
-  | { type: 'mediaCategoryOpened'; category: string; items: readonly MediaRecord[] };
+  | { type: 'mediaCategoryOpened'; category: string; items: readonly MediaRecord[] }
+  // Context pack: a generation changes path, time and content in one step, after both host calls succeeded.
+  | { type: 'contextPackGenerated'; path: string; generatedAt: string; content: string }
+  | { type: 'contextPackOpened'; content: string };
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -120,7 +131,20 @@ export function draftsFromDirection(direction: ProjectDirection): DirectionDraft
   };
 }
 
+// The dashboard is drawn afresh when it is shown again after another view, and its external tools block
+// starts collapsed then.
 export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
+  const next = applyAction(state, action);
+  return next.showExternalTools && dashboardShown(state) && !dashboardShown(next)
+    ? { ...next, showExternalTools: false }
+    : next;
+}
+
+function dashboardShown(state: WorkspaceState): boolean {
+  return state.hasBrief && !state.directionEditing && state.mode === 'dashboard';
+}
+
+function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
   switch (action.type) {
     case 'messagesCleared':
       return { ...state, error: '', status: action.keepStatus ? state.status : '' };
@@ -183,5 +207,14 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
         selectedMediaItem: action.items[0] ?? null,
         mode: 'media',
       };
+    case 'contextPackGenerated':
+      return {
+        ...state,
+        contextPackPath: action.path,
+        contextPackGeneratedAt: action.generatedAt,
+        contextPackContent: action.content,
+      };
+    case 'contextPackOpened':
+      return { ...state, contextPackContent: action.content, mode: 'contextPack' };
   }
 }
