@@ -1,8 +1,10 @@
 import { useEffect, useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
+import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
+import { createToolHandlers } from '../tools/tool-handlers';
 import { createScreenHandlers } from './screen-handlers';
 import { errorText, type WorkspaceContext } from './workspace-context';
 import { deriveWorkspace } from './workspace-derived';
@@ -53,7 +55,11 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
   }, [context]);
 
   const handlers = useMemo(
-    () => ({ ...createScreenHandlers(context), ...createDirectionHandlers(context) }),
+    () => ({
+      ...createScreenHandlers(context),
+      ...createDirectionHandlers(context),
+      ...createContextPackHandlers(context), ...createToolHandlers(context),
+    }),
     [context],
   );
   const derived = useMemo(() => deriveWorkspace(state), [state]);

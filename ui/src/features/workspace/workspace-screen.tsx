@@ -1,7 +1,9 @@
 import type { ReactNode } from 'react';
 import { styles } from '../../app/styles';
+import { ContextReader } from '../context/context-reader';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
+import { ToolsPanel } from '../tools/tools-panel';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
 import './workspace.css';
@@ -9,7 +11,18 @@ import './workspace.css';
 export type WorkspaceScreenModel = ReturnType<typeof useWorkspaceScreen>;
 
 // The view of each screen mode. A mode without a view of its own shows the dashboard.
-const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {};
+const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => ReactNode>> = {
+  contextPack: ({ state, handlers }) => (
+    <ContextReader
+      contextPackContent={state.contextPackContent}
+      status={state.status}
+      error={state.error}
+      onBack={handlers.onBackToDashboard}
+      onRegenerate={() => void handlers.onGenerateContextPack()}
+      onCopy={() => void handlers.onCopyContextPack()}
+    />
+  ),
+};
 
 function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
   return (
@@ -27,6 +40,15 @@ function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
       onEditDirection={handlers.onEditDirection}
       onOpenSessionCategory={handlers.onOpenSessionCategory}
       onOpenMediaCategory={handlers.onOpenMediaCategory}
+      contextPackGeneratedAt={state.contextPackGeneratedAt}
+      contextPackPath={state.contextPackPath}
+      onGenerateContextPack={() => void handlers.onGenerateContextPack()}
+      onOpenContextPack={() => void handlers.onOpenContextPack()}
+      onCopyContextPack={() => void handlers.onCopyContextPack()}
+      showExternalTools={state.showExternalTools}
+      onToggleExternalTools={handlers.onToggleExternalTools}
+      onOpenFolder={() => void handlers.onOpenFolder()}
+      onOpenVSCode={() => void handlers.onOpenVSCode()}
     />
   );
 }
@@ -61,6 +83,17 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
   const model = useWorkspaceScreen(address);
   return (
     <main className={`${styles.page} workspacePage`}>
+      <ToolsPanel
+        open={model.state.toolDockOpen}
+        onClose={model.handlers.onCloseToolDock}
+        onOpenVSCode={() => void model.handlers.onOpenVSCode()}
+        onOpenVSCodeSubfolder={(folder) => void model.handlers.onOpenVSCodeSubfolder(folder)}
+        onOpenFreeCAD={() => void model.handlers.onOpenFreeCAD()}
+        onOpenTerminal={() => void model.handlers.onOpenTerminal()}
+        onOpenSubfolder={(folder) => void model.handlers.onOpenSubfolder(folder)}
+        onOpenGoogleDrive={() => void model.handlers.onOpenGoogleDrive()}
+        onOpenNewGoogleDoc={() => void model.handlers.onOpenNewGoogleDoc()}
+      />
       <div className="workspaceColumn">
         <header className="workspaceHeader">
           <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>

@@ -118,7 +118,8 @@ export type WorkspaceAction =
   | { type: 'mediaCategoryOpened'; category: string; items: readonly MediaRecord[] }
   // Context pack: a generation changes path, time and content in one step, after both host calls succeeded.
   | { type: 'contextPackGenerated'; path: string; generatedAt: string; content: string }
-  | { type: 'contextPackOpened'; content: string };
+  | { type: 'contextPackOpened'; content: string }
+  | { type: 'toolDockClosed' };
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -216,5 +217,7 @@ function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceS
       };
     case 'contextPackOpened':
       return { ...state, contextPackContent: action.content, mode: 'contextPack' };
+    case 'toolDockClosed':
+      return { ...state, toolDockOpen: false };
   }
 }
