@@ -58,11 +58,10 @@ const blockSize = 300;
 
 export function ContextText({ text, scrollBox }: { text: string; scrollBox?: React.RefObject<HTMLElement> }) {
   const lines = useMemo(() => contextLines(text), [text]);
-  const blocks = useMemo(() => {
-    if (lines === null) return [];
+  const { blocks, heights } = useMemo(() => {
     const out: ContextLine[][] = [];
-    for (let i = 0; i < lines.length; i += blockSize) out.push(lines.slice(i, i + blockSize));
-    return out;
+    if (lines !== null) for (let i = 0; i < lines.length; i += blockSize) out.push(lines.slice(i, i + blockSize));
+    return { blocks: out, heights: out.map(estimatedHeight) };
   }, [lines]);
   const shown = useShownBlocks(blocks, scrollBox);
   if (lines === null) return <p className={styles.emptyText}>No context pack loaded.</p>;
@@ -72,7 +71,7 @@ export function ContextText({ text, scrollBox }: { text: string; scrollBox?: Rea
         shown.built.has(index) ? (
           <ContextBlock key={index} lines={block} />
         ) : (
-          <div key={index} data-block={index} style={{ height: `${estimatedHeight(block)}px` }} />
+          <div key={index} data-block={index} style={{ height: `${heights[index]}px` }} />
         ),
       )}
     </article>
