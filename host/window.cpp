@@ -9,10 +9,16 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWebChannel>
+#include <QWebEngineSettings>
 
 namespace vorrel::host {
 
-AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    // The page copies the context pack with the web clipboard, which the engine refuses unless the page's own
+    // settings allow it. Set here and not on the profile: only pages of the app, which never leave its
+    // origin, get it.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+}
 
 bool AppPage::acceptNavigationRequest(QUrl const& url, NavigationType, bool) {
     return url.scheme() == QLatin1String(app_scheme.data(), app_scheme.size()) &&

@@ -37,6 +37,15 @@ function renderDashboard(sessions: SessionListEntry[], mediaLibrary: MediaRecord
     onEditDirection: vi.fn(),
     onOpenSessionCategory: vi.fn(),
     onOpenMediaCategory: vi.fn(),
+    contextPackGeneratedAt: '',
+    contextPackPath: '',
+    onGenerateContextPack: vi.fn(),
+    onOpenContextPack: vi.fn(),
+    onCopyContextPack: vi.fn(),
+    showExternalTools: false,
+    onToggleExternalTools: vi.fn(),
+    onOpenFolder: vi.fn(),
+    onOpenVSCode: vi.fn(),
     ...extra,
   };
   render(<Dashboard {...props} />);

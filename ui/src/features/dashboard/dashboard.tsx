@@ -1,8 +1,10 @@
 import { Messages } from '../../app/messages';
 import { styles } from '../../app/styles';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import { ContextCard } from '../context/context-card';
 import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
 import { sessionTypes } from '../sessions/session-types';
+import { ExternalTools } from '../tools/external-tools';
 import { MediaGalleryCard } from './media-gallery-card';
 import { SessionStackCard } from './session-stack-card';
 import './dashboard.css';
@@ -21,6 +23,15 @@ export interface DashboardProps {
   onEditDirection: () => void;
   onOpenSessionCategory: (typeId: string) => void;
   onOpenMediaCategory: (category: string, items: readonly MediaRecord[]) => void;
+  contextPackGeneratedAt: string;
+  contextPackPath: string;
+  onGenerateContextPack: () => void;
+  onOpenContextPack: () => void;
+  onCopyContextPack: () => void;
+  showExternalTools: boolean;
+  onToggleExternalTools: () => void;
+  onOpenFolder: () => void;
+  onOpenVSCode: () => void;
 }
 
 // The workspace's default view: everything about the vorrel on one card. It keeps no state of its own.
@@ -45,6 +56,14 @@ export function Dashboard(props: DashboardProps) {
       <DirectionBlock>
         <DirectionPanel projectDirection={props.projectDirection} onEditDirection={props.onEditDirection} />
       </DirectionBlock>
+
+      <ContextCard
+        contextPackGeneratedAt={props.contextPackGeneratedAt}
+        contextPackPath={props.contextPackPath}
+        onGenerateContextPack={props.onGenerateContextPack}
+        onOpenContextPack={props.onOpenContextPack}
+        onCopyContextPack={props.onCopyContextPack}
+      />
 
       <div className={`${styles.twoColumnGrid} dashboardSummaries`}>
         <section className={styles.innerPanel} aria-label="Session Timeline" aria-busy={!props.listsReady}>
@@ -90,6 +109,13 @@ export function Dashboard(props: DashboardProps) {
           )}
         </section>
       </div>
+
+      <ExternalTools
+        showExternalTools={props.showExternalTools}
+        onToggleExternalTools={props.onToggleExternalTools}
+        onOpenFolder={props.onOpenFolder}
+        onOpenVSCode={props.onOpenVSCode}
+      />
 
       <Messages status={props.status} error={props.error} />
     </section>

@@ -1,10 +1,12 @@
 import { useEffect, useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
+import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
 import { createMediaHandlers } from '../media/media-handlers';
 import { createSessionHandlers } from '../sessions/session-handlers';
+import { createToolHandlers } from '../tools/tool-handlers';
 import { createScreenHandlers } from './screen-handlers';
 import { errorText, type WorkspaceContext } from './workspace-context';
 import { deriveWorkspace } from './workspace-derived';
@@ -60,6 +62,8 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
       ...createDirectionHandlers(context),
       ...createMediaHandlers(context),
       ...createSessionHandlers(context),
+      ...createContextPackHandlers(context),
+      ...createToolHandlers(context),
     }),
     [context],
   );

@@ -1,9 +1,11 @@
 import type { ReactNode } from 'react';
 import { styles } from '../../app/styles';
+import { ContextReader } from '../context/context-reader';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
 import { MediaViewer } from '../media/media-viewer';
 import { sessionModeViews } from '../sessions/session-mode-views';
+import { ToolsPanel } from '../tools/tools-panel';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
 import './workspace.css';
@@ -31,6 +33,16 @@ const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => Rea
     />
   ),
   ...sessionModeViews,
+  contextPack: ({ state, handlers }) => (
+    <ContextReader
+      contextPackContent={state.contextPackContent}
+      status={state.status}
+      error={state.error}
+      onBack={handlers.onBackToDashboard}
+      onRegenerate={() => void handlers.onGenerateContextPack()}
+      onCopy={() => void handlers.onCopyContextPack()}
+    />
+  ),
 };
 
 function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
@@ -49,6 +61,15 @@ function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
       onEditDirection={handlers.onEditDirection}
       onOpenSessionCategory={handlers.onOpenSessionCategory}
       onOpenMediaCategory={handlers.onOpenMediaCategory}
+      contextPackGeneratedAt={state.contextPackGeneratedAt}
+      contextPackPath={state.contextPackPath}
+      onGenerateContextPack={() => void handlers.onGenerateContextPack()}
+      onOpenContextPack={() => void handlers.onOpenContextPack()}
+      onCopyContextPack={() => void handlers.onCopyContextPack()}
+      showExternalTools={state.showExternalTools}
+      onToggleExternalTools={handlers.onToggleExternalTools}
+      onOpenFolder={() => void handlers.onOpenFolder()}
+      onOpenVSCode={() => void handlers.onOpenVSCode()}
     />
   );
 }
@@ -83,6 +104,17 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
   const model = useWorkspaceScreen(address);
   return (
     <main className={`${styles.page} workspacePage`}>
+      <ToolsPanel
+        open={model.state.toolDockOpen}
+        onClose={model.handlers.onCloseToolDock}
+        onOpenVSCode={() => void model.handlers.onOpenVSCode()}
+        onOpenVSCodeSubfolder={(folder) => void model.handlers.onOpenVSCodeSubfolder(folder)}
+        onOpenFreeCAD={() => void model.handlers.onOpenFreeCAD()}
+        onOpenTerminal={() => void model.handlers.onOpenTerminal()}
+        onOpenSubfolder={(folder) => void model.handlers.onOpenSubfolder(folder)}
+        onOpenGoogleDrive={() => void model.handlers.onOpenGoogleDrive()}
+        onOpenNewGoogleDoc={() => void model.handlers.onOpenNewGoogleDoc()}
+      />
       <div className="workspaceColumn">
         <header className="workspaceHeader">
           <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>

@@ -34,6 +34,11 @@ export interface WorkspaceState {
   mode: ScreenMode;
   showExternalTools: boolean;
   toolDockOpen: boolean;
+  // The context pack as this window last generated or read it; kept in memory only, so a new window starts
+  // without them even when a pack exists on disk.
+  contextPackPath: string;
+  contextPackGeneratedAt: string;
+  contextPackContent: string;
   sessions: SessionListEntry[];
   mediaLibrary: MediaRecord[];
   // The lists have been loaded at least once: until then the summaries are marked busy.
@@ -65,6 +70,9 @@ export const initialWorkspaceState: WorkspaceState = {
   mode: 'dashboard',
   showExternalTools: false,
   toolDockOpen: false,
+  contextPackPath: '',
+  contextPackGeneratedAt: '',
+  contextPackContent: '',
   sessions: [],
   mediaLibrary: [],
   listsReady: false,
@@ -128,7 +136,11 @@ export type WorkspaceAction =
   | { type: 'sessionEditingStarted' }
   | { type: 'sessionFormChanged'; changes: Partial<Omit<SessionForm, 'fields'>> }
   | { type: 'sessionFormFieldChanged'; label: string; text: string }
-  | { type: 'sessionChangesSaved'; form: SessionForm };
+  | { type: 'sessionChangesSaved'; form: SessionForm }
+  // Context pack: a generation changes path, time and content in one step, after both host calls succeeded.
+  | { type: 'contextPackGenerated'; path: string; generatedAt: string; content: string }
+  | { type: 'contextPackOpened'; content: string }
+  | { type: 'toolDockClosed' };
 
 // The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
 export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
@@ -162,7 +174,20 @@ function mergeDetails(records: MediaRecord[], path: string, details: MediaMetada
     : records;
 }
 
+// The dashboard is drawn afresh when it is shown again after another view, and its external tools block
+// starts collapsed then.
 export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
+  const next = applyAction(state, action);
+  return next.showExternalTools && dashboardShown(state) && !dashboardShown(next)
+    ? { ...next, showExternalTools: false }
+    : next;
+}
+
+function dashboardShown(state: WorkspaceState): boolean {
+  return state.hasBrief && !state.directionEditing && state.mode === 'dashboard';
+}
+
+function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
   switch (action.type) {
     case 'messagesCleared':
       return { ...state, error: '', status: action.keepStatus ? state.status : '' };
@@ -297,5 +322,16 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
     }
     case 'sessionChangesSaved':
       return { ...state, sessionForm: action.form, sessionEditing: false, sessionEditNewMedia: [] };
+    case 'contextPackGenerated':
+      return {
+        ...state,
+        contextPackPath: action.path,
+        contextPackGeneratedAt: action.generatedAt,
+        contextPackContent: action.content,
+      };
+    case 'contextPackOpened':
+      return { ...state, contextPackContent: action.content, mode: 'contextPack' };
+    case 'toolDockClosed':
+      return { ...state, toolDockOpen: false };
   }
 }

@@ -1,0 +1,112 @@
+import { vi } from 'vitest';
+import type { WorkspaceContext } from '../workspace/workspace-context';
+import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from '../workspace/workspace-state';
+import { createContextPackHandlers } from './context-pack-handlers';
+
+const path = '/home/u/Projects/Vorrels/rover';
+const packPath = `${path}/context/context-pack.md`;
+const when = new Date(2026, 11, 16, 15, 30, 0);
+
+type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () => string>>;
+
+// Runs one handler against a fake invoke and the real reducer, from a window that already holds an earlier
+// generation; answers the state afterwards, the commands sent and the text copied.
+async function run(handler: 'onGenerateContextPack' | 'onOpenContextPack' | 'onCopyContextPack', answers: Answers, copyFails?: string) {
+  let state: WorkspaceState = {
+    ...initialWorkspaceState,
+    hasBrief: true,
+    contextPackPath: '/old/context-pack.md',
+    contextPackGeneratedAt: 'earlier',
+    contextPackContent: 'old text',
+    status: 'old status',
+    error: 'old error',
+  };
+  const sent: string[] = [];
+  const invoke = vi.fn(async (name: string, args: { path: string }) => {
+    sent.push(`${name} ${args.path}`);
+    const answer = answers[name as keyof Answers];
+    if (!answer) throw `no answer for ${name}`;
+    return answer();
+  });
+  const copied: string[] = [];
+  const context = {
+    path,
+    state: () => state,
+    dispatch: (action: WorkspaceAction) => {
+      state = workspaceReducer(state, action);
+    },
+    invoke,
+  } as unknown as WorkspaceContext;
+  const handlers = createContextPackHandlers(
+    context,
+    () => when,
+    async (text) => {
+      if (copyFails) throw copyFails;
+      copied.push(text);
+    },
+  );
+  await handlers[handler]();
+  return { state, sent, copied };
+}
+
+const fail = (text: string) => () => {
+  throw text;
+};
+const earlier = { contextPackPath: '/old/context-pack.md', contextPackGeneratedAt: 'earlier', contextPackContent: 'old text' };
+
+describe('generating the context pack', () => {
+  it('changes path, time and content together once both calls succeeded', async () => {
+    const { state, sent } = await run('onGenerateContextPack', {
+      generate_context_pack: () => packPath,
+      read_context_pack: () => '# AI Context Pack: Rover\n',
+    });
+    expect(sent).toEqual([`generate_context_pack ${path}`, `read_context_pack ${path}`]);
+    expect(state).toMatchObject({
+      contextPackPath: packPath,
+      contextPackGeneratedAt: when.toLocaleString(),
+      contextPackContent: '# AI Context Pack: Rover\n',
+      status: `Context pack generated: ${packPath}`,
+      error: '',
+      mode: 'dashboard',
+    });
+  });
+
+  it.each<[string, Answers, string, string[]]>([
+    ['the generation fails', { generate_context_pack: fail('Permission denied'), read_context_pack: () => 'new' }, 'Permission denied', ['generate_context_pack']],
+    [
+      'the file is written but its read fails',
+      { generate_context_pack: () => packPath, read_context_pack: fail('No such file or directory') },
+      'No such file or directory',
+      ['generate_context_pack', 'read_context_pack'],
+    ],
+  ])('keeps the earlier path, time and content when %s', async (_, answers, error, calls) => {
+    const { state, sent } = await run('onGenerateContextPack', answers);
+    expect(sent.map((call) => call.split(' ')[0])).toEqual(calls);
+    expect(state).toMatchObject({ ...earlier, status: '', error });
+  });
+});
+
+describe('opening and copying', () => {
+  it('Open shows the text read in the reader and touches neither path nor time', async () => {
+    const { state } = await run('onOpenContextPack', { read_context_pack: () => 'pack on disk' });
+    expect(state).toMatchObject({ ...earlier, contextPackContent: 'pack on disk', mode: 'contextPack', status: '', error: '' });
+  });
+
+  it('Copy puts the text read from disk on the clipboard, whole', async () => {
+    const text = '# Pack ✓\r\n  - Caption: “quoted”\n\n';
+    const { state, copied } = await run('onCopyContextPack', { read_context_pack: () => text });
+    expect(copied).toEqual([text]);
+    expect(state).toMatchObject({ ...earlier, status: 'Context pack copied to clipboard.', error: '' });
+  });
+
+  it.each<[string, 'onOpenContextPack' | 'onCopyContextPack', string | undefined, string]>([
+    ['Open before any pack exists', 'onOpenContextPack', undefined, 'No such file or directory'],
+    ['Copy before any pack exists', 'onCopyContextPack', undefined, 'No such file or directory'],
+    ['a refused clipboard write', 'onCopyContextPack', 'NotAllowedError: Write permission denied.', 'NotAllowedError: Write permission denied.'],
+  ])('%s shows the failure and changes nothing else', async (_, handler, copyFails, error) => {
+    const answers: Answers = copyFails ? { read_context_pack: () => 'pack' } : { read_context_pack: fail('No such file or directory') };
+    const { state, copied } = await run(handler, answers, copyFails);
+    expect(copied).toEqual([]);
+    expect(state).toMatchObject({ ...earlier, mode: 'dashboard', status: '', error });
+  });
+});
