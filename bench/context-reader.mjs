@@ -9,9 +9,9 @@
 import { spawn } from 'node:child_process';
 import { statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { freePort, sleep } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The DevTools client that the end-to-end tests already install.
@@ -23,18 +23,7 @@ for (const key of ['runs', 'program', 'home', 'corpus'])
   if (options[key] === undefined) throw new Error(`context-reader.mjs: --${key} is missing`);
 const packBytes = statSync(join(options.corpus, 'context', 'context-pack.md')).size;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
 // Both measurements run inside the page, timed with its own clock. A step ends when nothing in view is still
 // waiting to be drawn and two animation frames have passed.

@@ -7,12 +7,11 @@
 import { spawn } from 'node:child_process';
 import { linkSync, mkdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
-import { memoryOf } from './process-memory.mjs';
+import { freePort, memoryOf, sleep } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(resolve(here, '../tests/e2e/package.json'))('puppeteer-core');
@@ -21,7 +20,6 @@ const options = { photos: '1000' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const key of ['runs', 'program', 'scratch'])
   if (options[key] === undefined) throw new Error(`gallery.mjs: --${key} is missing`);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function crc32(bytes) {
   let crc = ~0;
@@ -74,16 +72,6 @@ function makeVorrel(home, slug, count, source) {
   return vorrel;
 }
 
-async function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
 const home = join(options.scratch, 'gallery-home');
 mkdirSync(home, { recursive: true });

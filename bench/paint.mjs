@@ -7,12 +7,11 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
-import { memoryOf } from './process-memory.mjs';
+import { freePort, memoryOf, sleep } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The WebSocket client that the end-to-end tests already install.
@@ -23,18 +22,7 @@ for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace
 for (const key of ['runs', 'out', 'floor', 'floor-text', 'subject', 'subject-text'])
   if (options[key] === undefined) throw new Error(`paint.mjs: --${key} is missing`);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
 // A minimal DevTools client: one request at a time is all the check needs.
 function connect(url) {

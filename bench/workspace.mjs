@@ -8,10 +8,10 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { dirname, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
+import { freePort, sleep } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The DevTools client that the end-to-end tests already install.
@@ -22,18 +22,7 @@ for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace
 for (const key of ['runs', 'out', 'program', 'cli', 'home', 'corpus', 'empty'])
   if (options[key] === undefined) throw new Error(`workspace.mjs: --${key} is missing`);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
 // Calls a command through a page's own bridge object and answers the envelope.
 function bridgeCall(page, name, args) {

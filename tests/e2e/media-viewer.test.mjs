@@ -5,17 +5,11 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSy
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
-import { clickAt, clickButton, fill, openFromLauncher, setZoom, text, until } from './ui.mjs';
+import { clickAt, clickButton, fill, openFromLauncher, png, setZoom, text, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
 const fixtures = new URL('./fixtures/', import.meta.url).pathname;
-
-// A 2×2 PNG.
-const png = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNkYPjPwMDAxMDAwMDAAAAjJAEBwCK0QQAAAABJRU5ErkJggg==',
-  'base64',
-);
 
 describe('media viewer', () => {
   let home;

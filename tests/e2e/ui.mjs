@@ -2,6 +2,12 @@
 import assert from 'node:assert/strict';
 import { waitUntil } from './harness.mjs';
 
+// A 2×2 PNG.
+export const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNkYPjPwMDAxMDAwMDAAAAjJAEBwCK0QQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
 // Polls on a timer: a window behind another paints no frames, so waiting on animation frames would hang.
 export const until = (page, check, ...args) => page.waitForFunction(check, { polling: 100, timeout: 20000 }, ...args);
 
@@ -33,7 +39,8 @@ export async function fill(page, label, value) {
     label,
   );
   assert.ok(id, `a field labelled ${label}`);
-  await clickAt(page, await page.$(`#${id}`));
+  // An attribute selector, since generated ids may hold characters that a # selector does not take.
+  await clickAt(page, await page.$(`[id="${id}"]`));
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');

@@ -5,17 +5,11 @@ import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync, utimesSync, 
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
-import { clickButton, fill, openFromLauncher as openFromUi, setZoom, text, until } from './ui.mjs';
+import { clickButton, fill, openFromLauncher as openFromUi, png, setZoom, text, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
 const fixtures = new URL('./fixtures/', import.meta.url).pathname;
-
-// A 2×2 PNG.
-const png = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNkYPjPwMDAxMDAwMDAAAAjJAEBwCK0QQAAAABJRU5ErkJggg==',
-  'base64',
-);
 
 describe('workspace screen', () => {
   let home;

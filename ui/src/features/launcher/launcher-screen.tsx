@@ -1,3 +1,4 @@
+import { TrashIcon } from '../../app/icons';
 import { classes, styles } from '../../app/styles';
 import { useLayoutWidth } from '../../app/zoom-frame';
 import { Messages } from '../../app/messages';
@@ -6,19 +7,6 @@ import { launcherFitsTwoColumns } from './launcher-layout';
 import './launcher.css';
 import type { Vorrel } from '../../lib/types';
 import { useLauncherScreen } from './use-launcher-screen';
-
-function TrashIcon() {
-  return (
-    <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2"
-      strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-      <path d="M3 6h18" />
-      <path d="M8 6V4h8v2" />
-      <path d="M19 6l-1 14H6L5 6" />
-      <path d="M10 11v6" />
-      <path d="M14 11v6" />
-    </svg>
-  );
-}
 
 function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () => void; onRemove: () => void }) {
   return (
@@ -35,7 +23,7 @@ function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () =>
         aria-label={`Remove ${vorrel.name} from launcher`}
         onClick={onRemove}
       >
-        <TrashIcon />
+        <TrashIcon size={15} />
       </button>
     </div>
   );

@@ -1,3 +1,4 @@
+import { PencilIcon, TrashIcon } from '../../app/icons';
 import { Messages } from '../../app/messages';
 import { classes, styles } from '../../app/styles';
 import { categoryWords, timeText } from '../../lib/display';
@@ -22,29 +23,6 @@ export interface MediaViewerProps {
   onMediaMetadataDraftChange: (changes: Partial<MediaMetadataDraft>) => void;
   onSaveSelectedMediaDetails: () => void;
   onOpenFile: (path: string) => void;
-}
-
-function PencilIcon() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2"
-      strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-      <path d="M12 20h9" />
-      <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z" />
-    </svg>
-  );
-}
-
-function TrashIcon() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2"
-      strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-      <path d="M3 6h18" />
-      <path d="M8 6V4h8v2" />
-      <path d="M19 6l-1 14H6L5 6" />
-      <path d="M10 11v6" />
-      <path d="M14 11v6" />
-    </svg>
-  );
 }
 
 // One media category: the selected item large with its details, the category's gallery beside it.

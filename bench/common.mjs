@@ -1,5 +1,20 @@
-// The memory of a program and all its descendants (a web engine's zygote and renderers), from /proc.
+// Pieces the benchmark scripts share: a free port for the engine's DevTools endpoint, a pause, and the
+// memory of a program with all its descendants (a web engine's zygote and renderers), from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
 
 function descendants(root) {
   const parents = new Map();
