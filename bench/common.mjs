@@ -50,3 +50,44 @@ export function memoryOf(root) {
   }
   return { pss_mb: pss / 1024, rss_mb: rss / 1024, processes: pids.length };
 }
+
+// Starts the desktop program with its own HOME and the engine's DevTools endpoint, and connects to it.
+// The program and its engine processes form one process group, ended together by `stopProgram`.
+export async function startProgram(puppeteer, program, home, { protocolTimeout = 180000 } = {}) {
+  const { spawn } = await import('node:child_process');
+  const port = await freePort();
+  const child = spawn(program, [], {
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_RUNTIME_DIR: home,
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    },
+    stdio: ['ignore', 'ignore', 'ignore'],
+    detached: true,
+  });
+  for (let tries = 0; ; tries++) {
+    try {
+      const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout });
+      return { child, browser };
+    } catch (error) {
+      if (tries > 600) {
+        stopProgram({ child });
+        throw error;
+      }
+      await sleep(50);
+    }
+  }
+}
+
+export async function stopProgram({ child, browser }) {
+  browser?.disconnect();
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    // Already gone.
+  }
+  await sleep(500);
+}

@@ -6,12 +6,11 @@
 // usage: node context-reader.mjs --runs N --program PROGRAM --home HOME --corpus PATH [--out FILE]
 //        (the corpus's context/context-pack.md must exist: `vorrel pack PATH` writes it)
 
-import { spawn } from 'node:child_process';
 import { statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { freePort, sleep } from './common.mjs';
+import { sleep, startProgram, stopProgram } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The DevTools client that the end-to-end tests already install.
@@ -90,31 +89,10 @@ async function floorRound(page, path) {
   }, path);
 }
 
-const port = await freePort();
-const child = spawn(options.program, [], {
-  env: {
-    ...process.env,
-    HOME: options.home,
-    XDG_RUNTIME_DIR: options.home,
-    QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-  },
-  stdio: ['ignore', 'ignore', 'ignore'],
-  detached: true,
-});
 const samples = { packBytes, floor: [], subject: [] };
-let browser;
+const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 300000 });
+const { browser } = program;
 try {
-  for (let tries = 0; ; tries++) {
-    try {
-      browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout: 300000 });
-      break;
-    } catch (error) {
-      if (tries > 600) throw error;
-      await sleep(50);
-    }
-  }
   const launcherTarget = await browser.waitForTarget((t) => t.type() === 'page' && !t.url().includes('#vorrel'));
   const launcher = await launcherTarget.page();
   await launcher.waitForFunction(() => window.__vorrelBridge !== undefined, { polling: 50 });
@@ -155,13 +133,7 @@ try {
   }
   process.stdout.write('\n');
 } finally {
-  browser?.disconnect();
-  try {
-    process.kill(-child.pid, 'SIGTERM');
-  } catch {
-    // Already gone.
-  }
-  await sleep(500);
+  await stopProgram(program);
 }
 
 const median = (values) => {

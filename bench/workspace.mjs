@@ -5,13 +5,13 @@
 // usage: node workspace.mjs --runs N --out FILE --program PROGRAM --cli VORREL --home HOME
 //                           --corpus PATH --empty PATH
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
-import { freePort, sleep } from './common.mjs';
+import { sleep, startProgram, stopProgram } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The DevTools client that the end-to-end tests already install.
@@ -86,31 +86,10 @@ function cliListing(path) {
   return performance.now() - started;
 }
 
-const port = await freePort();
-const child = spawn(options.program, [], {
-  env: {
-    ...process.env,
-    HOME: options.home,
-    XDG_RUNTIME_DIR: options.home,
-    QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-  },
-  stdio: ['ignore', 'ignore', 'ignore'],
-  detached: true,
-});
 const samples = { empty: [], corpus: [], bridge: [], cli: [] };
-let browser;
+const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 180000 });
+const { browser } = program;
 try {
-  for (let tries = 0; ; tries++) {
-    try {
-      browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout: 180000 });
-      break;
-    } catch (error) {
-      if (tries > 600) throw error;
-      await sleep(50);
-    }
-  }
   const launcherTarget = await browser.waitForTarget((t) => t.type() === 'page' && !t.url().includes('#vorrel'));
   launcherTarget._benchSeen = true;
   const launcher = await launcherTarget.page();
@@ -144,12 +123,6 @@ try {
   }
   process.stdout.write('\n');
 } finally {
-  browser?.disconnect();
-  try {
-    process.kill(-child.pid, 'SIGTERM');
-  } catch {
-    // Already gone.
-  }
-  await sleep(500);
+  await stopProgram(program);
 }
 writeFileSync(options.out, JSON.stringify(samples, null, 2) + '\n');
