@@ -211,7 +211,7 @@ describe('quick capture inbox', () => {
     assert.ok((await text(page)).includes('Quick capture loaded into session editor. Review it, then save the session.'));
     assert.equal(await page.$eval('.sessionTypeCard[aria-pressed="true"] .sessionTypeCardLabel', (l) => l.textContent), 'Test / Debug');
     await clickButton(page, 'Cancel');
-    await until(page, () => document.body.innerText.includes('Recent captures'));
+    await until(page, () => document.querySelector('.quick-capture-inbox-scroll'));
 
     await clickAt(page, await cardButton(page, 'Runout 0.02 mm', 'Promote'));
     await until(page, () => document.body.innerText.includes('Save Session Inside Vorrel'));
@@ -261,7 +261,7 @@ describe('quick capture inbox', () => {
       caption: 'runout check',
     });
     // The capture stays in the inbox.
-    await until(page, () => document.body.innerText.includes('Recent captures'));
+    await until(page, () => document.querySelector('.quick-capture-inbox-scroll'));
     assert.deepEqual(await cardTitles(page), ['Runout 0.02 mm', 'Stepper test']);
   });
 
@@ -288,7 +288,7 @@ describe('quick capture inbox', () => {
     program.closeWindow(windowTitle);
     await waitUntil(() => !program.windowTitles().includes(windowTitle), { what: 'the window to close' });
     page = await openFromLauncher(program, launcher, 'Bench');
-    await until(page, () => document.body.innerText.includes('Recent captures'));
+    await until(page, () => document.querySelector('.quick-capture-inbox-scroll'));
     await until(page, () => document.querySelectorAll('.quick-capture-inbox-scroll article').length === 1);
     assert.deepEqual(await cardTitles(page), ['Stepper test']);
     // The copied file shows in the Media Library once the window loads the lists again.

@@ -249,7 +249,11 @@ describe('Recent captures', () => {
     const bridge = installFakeBridge();
     const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     renderInbox();
-    const deleteAlpha = () => fireEvent.click(within(cards()[0]).getByRole('button', { name: 'Delete quick capture' }));
+    const deleteAlpha = () => {
+      const trash = within(cards()[0]).getByRole('button', { name: 'Delete quick capture' });
+      trash.focus();
+      fireEvent.click(trash);
+    };
     deleteAlpha();
     expect(confirm).toHaveBeenLastCalledWith('Delete this quick capture?');
     expect(cards()).toHaveLength(2);
@@ -257,6 +261,8 @@ describe('Recent captures', () => {
     expect(cards().map((card) => card.getAttribute('aria-label'))).toEqual(['Beta']);
     expect(screen.getByRole('status')).toHaveTextContent('Quick capture deleted.');
     expect(stored().map((c) => c.id)).toEqual(['b']);
+    // The keyboard user is left in the list, not at the top of the page.
+    expect(document.activeElement).toBe(screen.getByRole('region', { name: 'Recent captures' }));
     // The media file stays in the vorrel: nothing is sent to the host.
     expect(bridge.calls).toEqual([]);
   });

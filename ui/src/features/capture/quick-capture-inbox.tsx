@@ -1,4 +1,4 @@
-import { useId } from 'react';
+import { useEffect, useId, useRef } from 'react';
 import { TrashIcon } from '../../app/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
@@ -50,6 +50,7 @@ function DraftMedia({
             className="captureInput"
             value={record.display_name}
             placeholder="Display name"
+            title="Display name"
             aria-label="Display name"
             onChange={(event) => onUpdate(index, { display_name: event.target.value })}
           />
@@ -57,6 +58,7 @@ function DraftMedia({
             className="captureInput"
             value={record.caption}
             placeholder="Caption"
+            title="Caption"
             aria-label="Caption"
             onChange={(event) => onUpdate(index, { caption: event.target.value })}
           />
@@ -113,6 +115,13 @@ function CaptureCard({
 export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
   const { draft } = props;
   const id = useId();
+  const list = useRef<HTMLDivElement>(null);
+  const shownCount = useRef(props.captures.length);
+  // A deleted card takes the focused trash button with it; the list keeps the keyboard user's place.
+  useEffect(() => {
+    if (props.captures.length < shownCount.current && document.activeElement === document.body) list.current?.focus();
+    shownCount.current = props.captures.length;
+  }, [props.captures.length]);
   return (
     <section className="captureInbox" aria-label="Quick Capture">
       <header className="captureHeader">
@@ -185,6 +194,7 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
           </div>
           {/* Focusable so the list can be scrolled from the keyboard as well. */}
           <div
+            ref={list}
             className="quick-capture-inbox-scroll"
             role="region"
             aria-labelledby={`${id}-recent`}
