@@ -140,6 +140,9 @@ describe('quick capture inbox', () => {
     assert.equal(saved.title, 'Stepper test');
     assert.equal(saved.note, 'Y axis skips at 1200 mm/min\nCheck the driver current');
     assert.equal(saved.sessionTypeId, 'test-debug');
+    // The engine offers random UUIDs to the program's pages.
+    assert.match(saved.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    assert.match(saved.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     assert.deepEqual(saved.media, []);
     // The draft is reset.
     assert.equal(await page.$eval(`${inbox} [aria-label="Session title / short label"]`, (i) => i.value), '');
@@ -299,5 +302,22 @@ describe('quick capture inbox', () => {
     await page.$eval(inbox, (panel) => panel.scrollIntoView({ block: 'start' }));
     await page.screenshot({ path: join(outDir, 'quick-capture-reopened-1.35.png') });
     await setZoom(page, 1);
+  });
+
+  test('a stored list written by hand shows what it can and leaves the dashboard whole', async () => {
+    const scrap = (await invoke(launcher, 'create_vorrel', { name: 'Scrap', kind: '' })).value;
+    await invoke(launcher, 'save_start_here', { path: scrap.path, goal: 'g', stage: '', problem: '', constraints: '', nextAction: '' });
+    // Local storage is one origin for every window of the program.
+    await launcher.evaluate(
+      (key) => localStorage.setItem(key, JSON.stringify([{ note: 'From an older store\nsecond line' }, null, 5, { id: 'x', title: 'Typed', media: 'a.png' }])),
+      `project-vorrel:quick-captures:${scrap.path}`,
+    );
+    const scrapPage = await openFromLauncher(program, launcher, 'Scrap');
+    await until(scrapPage, () => document.querySelectorAll('.quick-capture-inbox-scroll article').length === 2);
+    assert.deepEqual(await cardTitles(scrapPage), ['From an older store', 'Typed']);
+    const shown = await text(scrapPage);
+    assert.ok(shown.includes('Focus Workspace') && shown.includes('Session Timeline'));
+    assert.equal(await scrapPage.$$eval('[role="alert"]', (all) => all.length), 0);
+    program.closeWindow('Scrap \u2014 Vorrel Workspace');
   });
 });
