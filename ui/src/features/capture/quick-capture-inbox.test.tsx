@@ -104,7 +104,10 @@ describe('the capture form', () => {
     type(bracket.getByRole('textbox', { name: 'Display name' }), 'Bracket, left');
     type(bracket.getByRole('textbox', { name: 'Caption' }), 'after filing');
     // Removing from the draft sends nothing: the copy stays in the vorrel.
-    fireEvent.click(within(screen.getByRole('group', { name: 'wire.mp4' })).getByRole('button', { name: 'Remove media from capture' }));
+    const remove = within(screen.getByRole('group', { name: 'wire.mp4' })).getByRole('button', { name: 'Remove media from capture' });
+    remove.focus();
+    fireEvent.click(remove);
+    expect(document.activeElement).toBe(button('Attach media'));
     expect(bridge.calls).toHaveLength(1);
     expect(screen.getByText('1 file(s) attached')).toBeInTheDocument();
 

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef } from 'react';
+import { useEffect, useId, useRef, type RefObject } from 'react';
 import { TrashIcon } from '../../app/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
@@ -111,17 +111,24 @@ function CaptureCard({
   );
 }
 
+// A removed item takes its focused trash button with it; focus then goes to the given element, so a
+// keyboard user keeps their place instead of starting again at the top of the page.
+function useFocusAfterRemoval(count: number, target: RefObject<HTMLElement>) {
+  const previous = useRef(count);
+  useEffect(() => {
+    if (count < previous.current && document.activeElement === document.body) target.current?.focus();
+    previous.current = count;
+  }, [count, target]);
+}
+
 // The dashboard's inbox for rough notes and media; it draws the panel's state and calls back.
 export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
   const { draft } = props;
   const id = useId();
   const list = useRef<HTMLDivElement>(null);
-  const shownCount = useRef(props.captures.length);
-  // A deleted card takes the focused trash button with it; the list keeps the keyboard user's place.
-  useEffect(() => {
-    if (props.captures.length < shownCount.current && document.activeElement === document.body) list.current?.focus();
-    shownCount.current = props.captures.length;
-  }, [props.captures.length]);
+  const attach = useRef<HTMLButtonElement>(null);
+  useFocusAfterRemoval(props.captures.length, list);
+  useFocusAfterRemoval(draft.media.length, attach);
   return (
     <section className="captureInbox" aria-label="Quick Capture">
       <header className="captureHeader">
@@ -157,7 +164,7 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
           )}
           <div className="captureControls">
             <div className="captureControlsStart">
-              <button type="button" className="captureButton" onClick={props.onAttachMedia}>
+              <button ref={attach} type="button" className="captureButton" onClick={props.onAttachMedia}>
                 Attach media
               </button>
               <span className="captureMediaCount">
