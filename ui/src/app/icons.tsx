@@ -39,3 +39,12 @@ export function PencilIcon({ size = 16 }: { size?: number }) {
     </Icon>
   );
 }
+
+// A small solid triangle pointing down, for buttons that open a menu.
+export function CaretDownIcon({ size = 10 }: { size?: number }) {
+  return (
+    <svg width={size} height={size} viewBox="0 0 10 10" fill="currentColor" aria-hidden="true">
+      <path d="M1 3h8L5 8Z" />
+    </svg>
+  );
+}

@@ -46,6 +46,8 @@ function renderDashboard(sessions: SessionListEntry[], mediaLibrary: MediaRecord
     onToggleExternalTools: vi.fn(),
     onOpenFolder: vi.fn(),
     onOpenVSCode: vi.fn(),
+    vorrelName: 'Arm',
+    vorrelPath: '/v',
     ...extra,
   };
   render(<Dashboard {...props} />);

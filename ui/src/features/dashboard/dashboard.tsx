@@ -1,6 +1,7 @@
 import { Messages } from '../../app/messages';
 import { styles } from '../../app/styles';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import { QuickCaptureInbox } from '../capture/quick-capture-inbox';
 import { ContextCard } from '../context/context-card';
 import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
 import { sessionTypes } from '../sessions/session-types';
@@ -32,6 +33,9 @@ export interface DashboardProps {
   onToggleExternalTools: () => void;
   onOpenFolder: () => void;
   onOpenVSCode: () => void;
+  // The window's vorrel, for the quick capture inbox, which keeps its own list.
+  vorrelName: string;
+  vorrelPath: string;
 }
 
 // The workspace's default view: everything about the vorrel on one card. It keeps no state of its own.
@@ -56,6 +60,8 @@ export function Dashboard(props: DashboardProps) {
       <DirectionBlock>
         <DirectionPanel projectDirection={props.projectDirection} onEditDirection={props.onEditDirection} />
       </DirectionBlock>
+
+      <QuickCaptureInbox name={props.vorrelName} path={props.vorrelPath} />
 
       <ContextCard
         contextPackGeneratedAt={props.contextPackGeneratedAt}

@@ -169,3 +169,85 @@ describe('the direction editor', () => {
     expect(screen.getByLabelText('Project Goal')).toHaveValue('Build a robot arm');
   });
 });
+
+describe('a promoted quick capture', () => {
+  const capturePath = `${path}/media/quick-capture/1700000000/jig.png`;
+  const jig: MediaRecord = {
+    file_name: 'jig.png',
+    path: capturePath,
+    category: 'quick-capture',
+    media_type: 'image',
+    display_name: 'jig',
+    caption: 'host caption',
+  };
+  const promote = (detail: unknown) =>
+    act(() => {
+      window.dispatchEvent(new CustomEvent('project-vorrel:promote-quick-capture-final', { detail }));
+    });
+  const fieldValues = () =>
+    Object.fromEntries(
+      [...document.querySelectorAll('textarea')].map((area) => [document.querySelector(`label[for="${CSS.escape(area.id)}"]`)?.textContent, area.value]),
+    );
+
+  async function openDashboard() {
+    installFakeBridge(existing());
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+  }
+
+  it('opens the new-session form with the trimmed note under Rough Notes and the media through the overrides', async () => {
+    localStorage.setItem(storageKeys.mediaMetadata(capturePath), '{"display_name":"Jig, clamped","caption":""}');
+    await openDashboard();
+    await promote({
+      capture: { title: '', note: '  measure twice\ncut once  ', sessionTypeId: 'research-planning', media: [jig] },
+    });
+    expect(screen.getByRole('heading', { name: 'New Session Log' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Session Title')).toHaveValue('Quick Capture Session');
+    expect(screen.getByRole('button', { name: /^Research \/ Planning/ })).toHaveAttribute('aria-pressed', 'true');
+    expect(fieldValues()).toEqual({
+      'Rough Notes': 'measure twice\ncut once',
+      'Question / Decision Being Researched': '',
+      'Options Considered': '',
+      Tradeoffs: '',
+      'Chosen Direction': '',
+      Reasoning: '',
+      'Open Questions': '',
+      'Next Action': '',
+      Caption: 'host caption',
+    });
+    expect(screen.getByLabelText('Display Name')).toHaveValue('Jig, clamped');
+    expect(screen.getByRole('status')).toHaveTextContent(
+      'Quick capture loaded into session editor. Review it, then save the session.',
+    );
+  });
+
+  it('an empty type opens "Other"; the form is standalone and nothing is stored for it', async () => {
+    await openDashboard();
+    await promote({ capture: { title: 'Loose bearing', note: '', sessionTypeId: '', media: [] } });
+    expect(screen.getByLabelText('Session Title')).toHaveValue('Loose bearing');
+    expect(screen.getByRole('button', { name: /^Other/ })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByLabelText('Rough Notes')).toHaveValue('');
+    expect(localStorage.length).toBe(0);
+  });
+
+  it.each([null, {}, { capture: null }, 'capture'])('ignores an event whose detail is %j', async (detail) => {
+    await openDashboard();
+    await promote(detail);
+    expect(dashboardShown()).toBe(true);
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('Promote on a card of the dashboard opens the form, and the capture is still there after Cancel', async () => {
+    localStorage.setItem(
+      storageKeys.quickCaptures(path),
+      JSON.stringify([{ id: 'c1', createdAt: '2026-01-01T00:00:00.000Z', title: 'Fan noise', note: 'rattles at 40%', sessionTypeId: 'test-debug', media: [] }]),
+    );
+    await openDashboard();
+    fireEvent.click(screen.getByRole('button', { name: 'Promote' }));
+    expect(screen.getByLabelText('Session Title')).toHaveValue('Fan noise');
+    expect(screen.getByLabelText('Rough Notes')).toHaveValue('rattles at 40%');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(dashboardShown()).toBe(true);
+    expect(screen.getByRole('article', { name: 'Fan noise' })).toBeInTheDocument();
+  });
+});

@@ -1,6 +1,8 @@
 import { useEffect, useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
+import { createCaptureHandlers } from '../capture/capture-handlers';
+import { promoteQuickCaptureEvent, promotedCaptureOf } from '../capture/promote-event';
 import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
@@ -18,7 +20,8 @@ export interface WorkspaceAddress {
 }
 
 // Owns the workspace screen: its state, the opening sequence and every handler the views call.
-export function useWorkspaceScreen({ path }: WorkspaceAddress) {
+export function useWorkspaceScreen(address: WorkspaceAddress) {
+  const { path } = address;
   const [state, dispatch] = useReducer(workspaceReducer, initialWorkspaceState);
   // Handlers read the state as it is when they run, not as it was when they were made.
   const stateRef = useRef(state);
@@ -64,12 +67,23 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
       ...createSessionHandlers(context),
       ...createContextPackHandlers(context),
       ...createToolHandlers(context),
+      ...createCaptureHandlers(context),
     }),
     [context],
   );
+
+  // The quick capture inbox sends its promoted captures as a window event; one without a capture is ignored.
+  useEffect(() => {
+    const onPromote = (event: Event) => {
+      const capture = promotedCaptureOf(event);
+      if (capture) handlers.onQuickCapturePromoted(capture);
+    };
+    window.addEventListener(promoteQuickCaptureEvent, onPromote);
+    return () => window.removeEventListener(promoteQuickCaptureEvent, onPromote);
+  }, [handlers]);
   const derived = useMemo(() => deriveWorkspace(state), [state]);
 
-  return { state, derived, handlers, reload: () => context.loadVorrelData().catch(() => undefined) };
+  return { state, derived, handlers, address, reload: () => context.loadVorrelData().catch(() => undefined) };
 }
 
 // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.

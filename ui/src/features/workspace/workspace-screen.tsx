@@ -45,7 +45,7 @@ const modeViews: Partial<Record<ScreenMode, (model: WorkspaceScreenModel) => Rea
   ),
 };
 
-function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
+function dashboardView({ state, derived, handlers, address }: WorkspaceScreenModel) {
   return (
     <Dashboard
       projectDirection={state.projectDirection}
@@ -70,6 +70,8 @@ function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
       onToggleExternalTools={handlers.onToggleExternalTools}
       onOpenFolder={() => void handlers.onOpenFolder()}
       onOpenVSCode={() => void handlers.onOpenVSCode()}
+      vorrelName={address.name}
+      vorrelPath={address.path}
     />
   );
 }

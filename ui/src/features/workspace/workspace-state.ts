@@ -140,7 +140,15 @@ export type WorkspaceAction =
   // Context pack: a generation changes path, time and content in one step, after both host calls succeeded.
   | { type: 'contextPackGenerated'; path: string; generatedAt: string; content: string }
   | { type: 'contextPackOpened'; content: string }
-  | { type: 'toolDockClosed' };
+  | { type: 'toolDockClosed' }
+  // Quick capture inbox: a promoted capture opens the new-session form filled from it.
+  | {
+      type: 'quickCapturePromoted';
+      title: string;
+      typeId: string;
+      fields: Record<string, string>;
+      media: readonly MediaRecord[];
+    };
 
 // The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
 export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
@@ -333,5 +341,17 @@ function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceS
       return { ...state, contextPackContent: action.content, mode: 'contextPack' };
     case 'toolDockClosed':
       return { ...state, toolDockOpen: false };
+    case 'quickCapturePromoted':
+      // A standalone form: no action is linked, and no draft is stored for it.
+      return {
+        ...state,
+        actionDraftKey: null,
+        currentActionSessionLabel: '',
+        sessionTitle: action.title,
+        newSessionTypeId: action.typeId,
+        sessionMedia: [...action.media],
+        sessionFields: action.fields,
+        mode: 'session',
+      };
   }
 }

@@ -1,0 +1,154 @@
+import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
+import type { MediaRecord } from '../../lib/types';
+import { derivedTitle } from './capture-text';
+
+// A vorrel's quick captures live only in the web view's storage: one JSON array per vorrel, newest first.
+
+export interface QuickCapture {
+  id: string;
+  // ISO 8601 UTC with milliseconds.
+  createdAt: string;
+  title: string;
+  note: string;
+  sessionTypeId: string;
+  media: MediaRecord[];
+}
+
+export interface CaptureDraft {
+  title: string;
+  note: string;
+  sessionTypeId: string;
+  media: MediaRecord[];
+}
+
+// Where the list is kept; the browser's storage in the program, a plain map in tests.
+export interface CaptureStorage {
+  read(key: string): string | null;
+  write(key: string, value: string): void;
+}
+
+export const browserStorage: CaptureStorage = { read: readStored, write: writeStored };
+
+// What a new record needs from the world: the time and a fresh id.
+export interface CaptureClock {
+  now: () => Date;
+  newId: () => string;
+}
+
+export const maxStoredCaptures = 50;
+export const emptyCaptureError = 'Add a title, note, or media before saving.';
+
+interface IdSource {
+  crypto?: { randomUUID?: () => string };
+  now: () => number;
+  random: () => number;
+}
+
+// A random UUID where the engine offers one; otherwise the time in milliseconds and random hex digits.
+export function newCaptureId(
+  source: IdSource = { crypto: globalThis.crypto, now: Date.now, random: Math.random },
+): string {
+  const uuid = source.crypto?.randomUUID;
+  if (typeof uuid === 'function') return uuid.call(source.crypto);
+  return `${source.now()}-${source.random().toString(16).slice(2)}`;
+}
+
+export const systemClock: CaptureClock = { now: () => new Date(), newId: () => newCaptureId() };
+
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+const text = (value: unknown): string | null => (typeof value === 'string' ? value : null);
+
+// A media record from the host or from storage, with a name to show and a caption.
+export function completeMedia(record: MediaRecord): MediaRecord {
+  const name = text(record.display_name);
+  return {
+    ...record,
+    display_name: name === null || name === '' ? record.file_name : name,
+    caption: text(record.caption) ?? '',
+  };
+}
+
+// Fills in what an element written by an older or hand-edited store lacks. Something that is not an
+// object cannot be shown as a capture and is left out.
+export function completeCapture(element: unknown, clock: CaptureClock): QuickCapture | null {
+  if (!isObject(element)) return null;
+  const createdAt = text(element.createdAt) ?? clock.now().toISOString();
+  const note = text(element.note) ?? '';
+  const id = text(element.id);
+  const title = text(element.title);
+  const sessionTypeId = text(element.sessionTypeId);
+  const media = Array.isArray(element.media) ? element.media.filter(isObject) : [];
+  return {
+    ...element,
+    id: id === null || id === '' ? clock.newId() : id,
+    createdAt,
+    title: title === null || title.trim() === '' ? derivedTitle(note, createdAt) : title,
+    note,
+    sessionTypeId: sessionTypeId === null || sessionTypeId === '' ? 'other' : sessionTypeId,
+    media: media.map((record) => completeMedia(record as unknown as MediaRecord)),
+  };
+}
+
+// Unreadable storage is an empty inbox; the next save overwrites it.
+export function parseCaptures(stored: string | null, clock: CaptureClock): QuickCapture[] {
+  if (stored === null) return [];
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(stored);
+  } catch {
+    return [];
+  }
+  if (!Array.isArray(parsed)) return [];
+  return parsed.map((element) => completeCapture(element, clock)).filter((record) => record !== null);
+}
+
+// The completed records are kept in memory only; they reach storage with the next save or delete.
+export function readCaptures(storage: CaptureStorage, vorrelPath: string, clock: CaptureClock): QuickCapture[] {
+  if (vorrelPath === '') return [];
+  return parseCaptures(storage.read(storageKeys.quickCaptures(vorrelPath)), clock);
+}
+
+export function writeCaptures(storage: CaptureStorage, vorrelPath: string, captures: readonly QuickCapture[]): void {
+  storage.write(storageKeys.quickCaptures(vorrelPath), JSON.stringify(captures));
+}
+
+// The record a draft saves as, or the reason it cannot be saved.
+export function captureFromDraft(
+  draft: CaptureDraft,
+  clock: CaptureClock,
+): { record: QuickCapture } | { error: string } {
+  const title = draft.title.trim();
+  const note = draft.note.trim();
+  if (title === '' && note === '' && draft.media.length === 0) return { error: emptyCaptureError };
+  const createdAt = clock.now().toISOString();
+  return {
+    record: {
+      id: clock.newId(),
+      createdAt,
+      title: title !== '' ? title : derivedTitle(note, createdAt),
+      note,
+      sessionTypeId: draft.sessionTypeId,
+      media: draft.media,
+    },
+  };
+}
+
+// The newest first; beyond the limit the oldest are dropped for good.
+export function withCaptureAdded(captures: readonly QuickCapture[], record: QuickCapture): QuickCapture[] {
+  return [record, ...captures].slice(0, maxStoredCaptures);
+}
+
+export function withCaptureDeleted(captures: readonly QuickCapture[], id: string): QuickCapture[] {
+  return captures.filter((capture) => capture.id !== id);
+}
+
+// What a promoted capture hands the session form: never an empty title or type.
+export function promotedCapture(capture: QuickCapture): QuickCapture {
+  return {
+    ...capture,
+    title: capture.title === '' ? derivedTitle(capture.note, capture.createdAt) : capture.title,
+    sessionTypeId: capture.sessionTypeId === '' ? 'other' : capture.sessionTypeId,
+  };
+}

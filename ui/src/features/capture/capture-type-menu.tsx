@@ -1,0 +1,112 @@
+import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
+import { CaretDownIcon } from '../../app/icons';
+import { classes } from '../../app/styles';
+import { sessionTypes } from '../sessions/session-types';
+import { sessionTypeLabel } from './capture-text';
+
+export interface CaptureTypeMenuProps {
+  typeId: string;
+  open: boolean;
+  onToggle: () => void;
+  onChoose: (typeId: string) => void;
+}
+
+// The draft's session type as a menu button. The menu closes only by a choice (or by saving the capture),
+// never by a click elsewhere or a key, so arrow keys move within it and Escape does nothing.
+export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTypeMenuProps) {
+  const id = useId();
+  const button = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  const wasOpen = useRef(open);
+
+  const items = () => [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitemradio"]') ?? [])];
+  const focusCurrent = () => {
+    const all = items();
+    (all.find((item) => item.dataset.selected === 'true') ?? all[0])?.focus();
+  };
+
+  // Opening moves focus onto the current type, as a menu does.
+  useEffect(() => {
+    if (open && !wasOpen.current) focusCurrent();
+    wasOpen.current = open;
+  }, [open]);
+
+  const onButtonKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+    event.preventDefault();
+    if (open) focusCurrent();
+    else onToggle();
+  };
+
+  const onMenuKeyDown = (event: KeyboardEvent) => {
+    const all = items();
+    const at = all.indexOf(document.activeElement as HTMLButtonElement);
+    const target = {
+      ArrowDown: all[(at + 1) % all.length],
+      ArrowUp: all[(at - 1 + all.length) % all.length],
+      Home: all[0],
+      End: all[all.length - 1],
+    }[event.key];
+    if (!target) return;
+    event.preventDefault();
+    target.focus();
+  };
+
+  const choose = (chosen: string) => {
+    onChoose(chosen);
+    button.current?.focus();
+  };
+
+  return (
+    <div className="captureTypeBox">
+      <span className="captureTypeWord" id={`${id}-word`}>
+        Type
+      </span>
+      <div className="captureTypeAnchor">
+        <button
+          ref={button}
+          id={`${id}-button`}
+          type="button"
+          className={classes('captureTypeButton', open && 'captureTypeButtonOpen')}
+          aria-haspopup="menu"
+          aria-expanded={open}
+          aria-controls={open ? `${id}-menu` : undefined}
+          aria-labelledby={`${id}-word ${id}-button`}
+          onClick={onToggle}
+          onKeyDown={onButtonKeyDown}
+        >
+          <span className="captureTypeButtonLabel">{sessionTypeLabel(typeId)}</span>
+          <CaretDownIcon />
+        </button>
+        {open && (
+          <div
+            ref={menu}
+            id={`${id}-menu`}
+            role="menu"
+            aria-labelledby={`${id}-word`}
+            className="captureTypeMenu"
+            onKeyDown={onMenuKeyDown}
+          >
+            {sessionTypes.map((type) => {
+              const selected = type.id === typeId;
+              return (
+                <button
+                  key={type.id}
+                  type="button"
+                  role="menuitemradio"
+                  aria-checked={selected}
+                  tabIndex={-1}
+                  className="quick-capture-type-option"
+                  data-selected={selected ? 'true' : 'false'}
+                  onClick={() => choose(type.id)}
+                >
+                  {type.label}
+                </button>
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
