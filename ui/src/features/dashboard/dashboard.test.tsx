@@ -46,6 +46,13 @@ function renderDashboard(sessions: SessionListEntry[], mediaLibrary: MediaRecord
     onToggleExternalTools: vi.fn(),
     onOpenFolder: vi.fn(),
     onOpenVSCode: vi.fn(),
+    activeProjectNextActions: [],
+    onCompleteAction: vi.fn(),
+    onDeleteAction: vi.fn(),
+    onMoveAction: vi.fn(),
+    onOpenActionSession: vi.fn(),
+    onRestoreCompletedAction: vi.fn(),
+    onDeleteCompletedAction: vi.fn(),
     ...extra,
   };
   render(<Dashboard {...props} />);

@@ -1,6 +1,8 @@
 import { useEffect, useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
+import { createActionHandlers } from '../actions/action-handlers';
+import { useActionDraftAutosave } from '../actions/use-action-draft-autosave';
 import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
@@ -64,10 +66,12 @@ export function useWorkspaceScreen({ path }: WorkspaceAddress) {
       ...createSessionHandlers(context),
       ...createContextPackHandlers(context),
       ...createToolHandlers(context),
+      ...createActionHandlers(context),
     }),
     [context],
   );
   const derived = useMemo(() => deriveWorkspace(state), [state]);
+  useActionDraftAutosave(state);
 
   return { state, derived, handlers, reload: () => context.loadVorrelData().catch(() => undefined) };
 }

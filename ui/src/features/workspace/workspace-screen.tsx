@@ -70,6 +70,13 @@ function dashboardView({ state, derived, handlers }: WorkspaceScreenModel) {
       onToggleExternalTools={handlers.onToggleExternalTools}
       onOpenFolder={() => void handlers.onOpenFolder()}
       onOpenVSCode={() => void handlers.onOpenVSCode()}
+      activeProjectNextActions={derived.activeProjectNextActions}
+      onCompleteAction={(action) => void handlers.onCompleteAction(action)}
+      onDeleteAction={(action) => void handlers.onDeleteAction(action)}
+      onMoveAction={(action, bucket) => void handlers.onMoveAction(action, bucket)}
+      onOpenActionSession={(action) => void handlers.onOpenActionSession(action)}
+      onRestoreCompletedAction={(entry, bucket) => void handlers.onRestoreCompletedAction(entry, bucket)}
+      onDeleteCompletedAction={(entry) => void handlers.onDeleteCompletedAction(entry)}
     />
   );
 }

@@ -140,7 +140,17 @@ export type WorkspaceAction =
   // Context pack: a generation changes path, time and content in one step, after both host calls succeeded.
   | { type: 'contextPackGenerated'; path: string; generatedAt: string; content: string }
   | { type: 'contextPackOpened'; content: string }
-  | { type: 'toolDockClosed' };
+  | { type: 'toolDockClosed' }
+  // Action board: the new-session form opened for an action, from its stored draft or fresh.
+  | { type: 'actionSessionOpened'; draftKey: string; label: string; form: ActionSessionForm };
+
+// What the new-session form holds when it is opened for an action.
+export interface ActionSessionForm {
+  sessionTitle: string;
+  newSessionTypeId: string;
+  sessionFields: Record<string, string>;
+  sessionMedia: MediaRecord[];
+}
 
 // The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
 export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
@@ -333,5 +343,13 @@ function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceS
       return { ...state, contextPackContent: action.content, mode: 'contextPack' };
     case 'toolDockClosed':
       return { ...state, toolDockOpen: false };
+    case 'actionSessionOpened':
+      return {
+        ...state,
+        ...action.form,
+        actionDraftKey: action.draftKey,
+        currentActionSessionLabel: action.label,
+        mode: 'session',
+      };
   }
 }
