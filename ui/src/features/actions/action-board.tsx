@@ -77,7 +77,7 @@ export function ActionBoard(props: ActionBoardProps) {
           <div className="actionBoardTitle">Action Board</div>
           <div className="actionBoardHint">Drag an action card into another priority column.</div>
         </div>
-        <div className="actionBoardCount" aria-label={`${props.activeProjectNextActions.length} active actions`}>
+        <div className="actionBoardCount" title="Active actions">
           {props.activeProjectNextActions.length}
         </div>
       </div>
