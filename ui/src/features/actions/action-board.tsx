@@ -60,7 +60,8 @@ export function ActionBoard(props: ActionBoardProps) {
   const hidden = hiddenCardCount(columns);
 
   // The pointer travels in window pixels; 4 page pixels are 4 times the zoom factor of them.
-  const sensors = useSensors(useSensor(BoardPointerSensor, { activationConstraint: { distance: 4 * zoom } }));
+  const sensorOptions = useMemo(() => ({ activationConstraint: { distance: 4 * zoom } }), [zoom]);
+  const sensors = useSensors(useSensor(BoardPointerSensor, sensorOptions));
 
   const onDragStart = ({ active }: DragStartEvent) => setDragged(String(active.id));
   const onDragEnd = ({ active, over }: DragEndEvent) => {
