@@ -192,7 +192,11 @@ describe('action board', () => {
     await until(page, () => document.querySelector('.completedEntry') !== null);
     assert.equal(await page.$eval('.completedEntryText', (e) => e.textContent), `${match[1]}${sep}[Blocked] Tune gait`);
     await (await page.$('.completedHistory')).evaluate((e) => e.scrollIntoView({ block: 'center' }));
-    await page.screenshot({ path: join(outDir, 'action-board-history.png') });
+    await page.screenshot({ path: join(outDir, 'action-board-history-1.png') });
+    await setZoom(page, 1.35);
+    await (await page.$('.completedHistory')).evaluate((e) => e.scrollIntoView({ block: 'center' }));
+    await page.screenshot({ path: join(outDir, 'action-board-history-1.35.png') });
+    await setZoom(page, 1);
 
     await clickButton(page, 'Restore to Low');
     await until(page, () => document.querySelector('.status')?.textContent === 'Completed action restored to action board.');
@@ -257,6 +261,7 @@ describe('action board', () => {
     await fill(page, 'Session Title', 'Leg calibration run');
     await fill(page, 'What Worked', 'Front legs level');
     await until(page, (k) => JSON.parse(localStorage.getItem(k)).sessionFields['What Worked'] === 'Front legs level', draftKey);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: join(outDir, 'action-session-form.png') });
     await clickButton(page, 'Cancel');
     await until(page, () => document.body.innerText.includes('Focus Workspace'));

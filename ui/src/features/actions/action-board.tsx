@@ -8,7 +8,7 @@ import {
   type DragEndEvent,
   type DragStartEvent,
 } from '@dnd-kit/core';
-import { useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useZoomFactor } from '../../app/zoom-frame';
 import { classes } from '../../app/styles';
@@ -49,10 +49,26 @@ class BoardPointerSensor extends PointerSensor {
   ];
 }
 
+// The drag layer brings a live region of its own that would announce card ids and column ids; the screen's
+// status line already says where an action moved. Its markup is kept in a hidden element after the page, so
+// the screen keeps one status line.
+function useHiddenHost(): HTMLElement | null {
+  const [host, setHost] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    const element = document.createElement('div');
+    element.hidden = true;
+    document.body.append(element);
+    setHost(element);
+    return () => element.remove();
+  }, []);
+  return host;
+}
+
 // The lower half of the direction block: the active actions in four priority columns, moved between them
 // by dragging, and the history of completed actions. Expansion and history visibility are view state only.
 export function ActionBoard(props: ActionBoardProps) {
   const zoom = useZoomFactor();
+  const accessibilityHost = useHiddenHost();
   const [expanded, setExpanded] = useState(false);
   const [dragged, setDragged] = useState<string | null>(null);
   const columns = useMemo(() => boardColumns(props.activeProjectNextActions), [props.activeProjectNextActions]);
@@ -89,7 +105,7 @@ export function ActionBoard(props: ActionBoardProps) {
         onDragStart={onDragStart}
         onDragEnd={onDragEnd}
         onDragCancel={() => setDragged(null)}
-        accessibility={{ screenReaderInstructions: { draggable: 'Drag this action to another priority column' } }}
+        accessibility={{ container: accessibilityHost ?? undefined }}
       >
         <div className="actionColumns">
           {buckets.map((bucket) => (
