@@ -48,6 +48,11 @@ describe('reading a stored draft back', () => {
       '{"sessionTitle":3,"newSessionTypeId":null,"sessionFields":{"Goal":"g","X":4},"sessionMedia":"no"}',
       { sessionTitle: '', newSessionTypeId: 'other', sessionFields: { Goal: 'g' }, sessionMedia: [] },
     ],
+    [
+      'media entries that are not records',
+      '{"sessionMedia":[null,3,{"path":"/v/a.png"}]}',
+      { sessionTitle: '', newSessionTypeId: 'other', sessionFields: {}, sessionMedia: [{ path: '/v/a.png' }] },
+    ],
   ])('%s fall back to the fresh values', (_, text, form) => {
     expect(formFromStoredDraft(text)).toEqual(form);
   });

@@ -54,7 +54,11 @@ export function formFromStoredDraft(text: string): ActionSessionForm {
     sessionTitle: typeof draft.sessionTitle === 'string' ? draft.sessionTitle : '',
     newSessionTypeId: typeof draft.newSessionTypeId === 'string' ? draft.newSessionTypeId : 'other',
     sessionFields: fields,
-    sessionMedia: Array.isArray(draft.sessionMedia) ? (draft.sessionMedia as MediaRecord[]) : [],
+    sessionMedia: Array.isArray(draft.sessionMedia)
+      ? (draft.sessionMedia as unknown[]).filter(
+          (record): record is MediaRecord => typeof record === 'object' && record !== null && !Array.isArray(record),
+        )
+      : [],
   };
 }
 
