@@ -94,7 +94,7 @@ export function ActionBoard(props: ActionBoardProps) {
           <div className="actionBoardTitle">Action Board</div>
           <div className="actionBoardHint">Drag an action card into another priority column.</div>
         </div>
-        <div className="actionBoardCount" title="Active actions">
+        <div className="actionBoardCount">
           {props.activeProjectNextActions.length}
         </div>
       </div>
