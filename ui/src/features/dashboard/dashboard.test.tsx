@@ -48,6 +48,13 @@ function renderDashboard(sessions: SessionListEntry[], mediaLibrary: MediaRecord
     onOpenVSCode: vi.fn(),
     vorrelName: 'Arm',
     vorrelPath: '/v',
+    activeProjectNextActions: [],
+    onCompleteAction: vi.fn(),
+    onDeleteAction: vi.fn(),
+    onMoveAction: vi.fn(),
+    onOpenActionSession: vi.fn(),
+    onRestoreCompletedAction: vi.fn(),
+    onDeleteCompletedAction: vi.fn(),
     ...extra,
   };
   render(<Dashboard {...props} />);

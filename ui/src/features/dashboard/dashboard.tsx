@@ -2,6 +2,8 @@ import { Messages } from '../../app/messages';
 import { styles } from '../../app/styles';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
 import { QuickCaptureInbox } from '../capture/quick-capture-inbox';
+import { ActionBoard } from '../actions/action-board';
+import type { BucketId } from '../actions/action-rules';
 import { ContextCard } from '../context/context-card';
 import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
 import { sessionTypes } from '../sessions/session-types';
@@ -36,6 +38,13 @@ export interface DashboardProps {
   // The window's vorrel, for the quick capture inbox, which keeps its own list.
   vorrelName: string;
   vorrelPath: string;
+  activeProjectNextActions: readonly string[];
+  onCompleteAction: (action: string) => void;
+  onDeleteAction: (action: string) => void;
+  onMoveAction: (action: string, bucket: BucketId) => void;
+  onOpenActionSession: (action: string) => void;
+  onRestoreCompletedAction: (entry: string, bucket: 'high' | 'low') => void;
+  onDeleteCompletedAction: (entry: string) => void;
 }
 
 // The workspace's default view: everything about the vorrel on one card. It keeps no state of its own.
@@ -59,6 +68,16 @@ export function Dashboard(props: DashboardProps) {
 
       <DirectionBlock>
         <DirectionPanel projectDirection={props.projectDirection} onEditDirection={props.onEditDirection} />
+        <ActionBoard
+          projectDirection={props.projectDirection}
+          activeProjectNextActions={props.activeProjectNextActions}
+          onCompleteAction={props.onCompleteAction}
+          onDeleteAction={props.onDeleteAction}
+          onMoveAction={props.onMoveAction}
+          onOpenActionSession={props.onOpenActionSession}
+          onRestoreCompletedAction={props.onRestoreCompletedAction}
+          onDeleteCompletedAction={props.onDeleteCompletedAction}
+        />
       </DirectionBlock>
 
       <QuickCaptureInbox name={props.vorrelName} path={props.vorrelPath} />

@@ -3,6 +3,8 @@ import { invoke } from '../../lib/bridge';
 import type { ProjectDirection } from '../../lib/types';
 import { createCaptureHandlers } from '../capture/capture-handlers';
 import { promoteQuickCaptureEvent, promotedCaptureOf } from '../capture/promote-event';
+import { createActionHandlers } from '../actions/action-handlers';
+import { useActionDraftAutosave } from '../actions/use-action-draft-autosave';
 import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
 import { withDisplayOverride } from '../media/display-overrides';
@@ -68,6 +70,7 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
       ...createContextPackHandlers(context),
       ...createToolHandlers(context),
       ...createCaptureHandlers(context),
+      ...createActionHandlers(context),
     }),
     [context],
   );
@@ -82,6 +85,7 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
     return () => window.removeEventListener(promoteQuickCaptureEvent, onPromote);
   }, [handlers]);
   const derived = useMemo(() => deriveWorkspace(state), [state]);
+  useActionDraftAutosave(state);
 
   return { state, derived, handlers, address, reload: () => context.loadVorrelData().catch(() => undefined) };
 }

@@ -72,6 +72,13 @@ function dashboardView({ state, derived, handlers, address }: WorkspaceScreenMod
       onOpenVSCode={() => void handlers.onOpenVSCode()}
       vorrelName={address.name}
       vorrelPath={address.path}
+      activeProjectNextActions={derived.activeProjectNextActions}
+      onCompleteAction={(action) => void handlers.onCompleteAction(action)}
+      onDeleteAction={(action) => void handlers.onDeleteAction(action)}
+      onMoveAction={(action, bucket) => void handlers.onMoveAction(action, bucket)}
+      onOpenActionSession={(action) => void handlers.onOpenActionSession(action)}
+      onRestoreCompletedAction={(entry, bucket) => void handlers.onRestoreCompletedAction(entry, bucket)}
+      onDeleteCompletedAction={(entry) => void handlers.onDeleteCompletedAction(entry)}
     />
   );
 }

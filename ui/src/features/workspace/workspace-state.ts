@@ -148,7 +148,17 @@ export type WorkspaceAction =
       typeId: string;
       fields: Record<string, string>;
       media: readonly MediaRecord[];
-    };
+    }
+  // Action board: the new-session form opened for an action, from its stored draft or fresh.
+  | { type: 'actionSessionOpened'; draftKey: string; label: string; form: ActionSessionForm };
+
+// What the new-session form holds when it is opened for an action.
+export interface ActionSessionForm {
+  sessionTitle: string;
+  newSessionTypeId: string;
+  sessionFields: Record<string, string>;
+  sessionMedia: MediaRecord[];
+}
 
 // The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
 export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
@@ -351,6 +361,14 @@ function applyAction(state: WorkspaceState, action: WorkspaceAction): WorkspaceS
         newSessionTypeId: action.typeId,
         sessionMedia: [...action.media],
         sessionFields: action.fields,
+        mode: 'session',
+      };
+    case 'actionSessionOpened':
+      return {
+        ...state,
+        ...action.form,
+        actionDraftKey: action.draftKey,
+        currentActionSessionLabel: action.label,
         mode: 'session',
       };
   }

@@ -1,0 +1,198 @@
+import {
+  DndContext,
+  DragOverlay,
+  PointerSensor,
+  useDroppable,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+  type DragStartEvent,
+} from '@dnd-kit/core';
+import { useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { useZoomFactor } from '../../app/zoom-frame';
+import { classes } from '../../app/styles';
+import type { ProjectDirection } from '../../lib/types';
+import { parseActionList } from '../direction/action-list';
+import { ActionCard, ActionCardFace, type ActionCardCallbacks } from './action-card';
+import {
+  boardColumns,
+  buckets,
+  dropTarget,
+  hiddenCardCount,
+  visibleCardsPerColumn,
+  type Bucket,
+  type BucketId,
+} from './action-rules';
+import { boardCollision } from './board-collision';
+import { CompletedHistory } from './completed-history';
+import './actions.css';
+
+export interface ActionBoardProps extends ActionCardCallbacks {
+  projectDirection: ProjectDirection;
+  activeProjectNextActions: readonly string[];
+  onMoveAction: (action: string, bucket: BucketId) => void;
+  onRestoreCompletedAction: (entry: string, bucket: 'high' | 'low') => void;
+  onDeleteCompletedAction: (entry: string) => void;
+}
+
+// A press that starts on a card's button is a click on that button, never the start of a drag.
+class BoardPointerSensor extends PointerSensor {
+  static activators = [
+    {
+      eventName: 'onPointerDown' as const,
+      handler: ({ nativeEvent }: ReactPointerEvent) =>
+        nativeEvent.isPrimary &&
+        nativeEvent.button === 0 &&
+        !(nativeEvent.target instanceof Element && nativeEvent.target.closest('button')),
+    },
+  ];
+}
+
+// The drag layer brings a live region of its own that would announce card ids and column ids; the screen's
+// status line already says where an action moved. Its markup is kept in a hidden element after the page, so
+// the screen keeps one status line.
+function useHiddenHost(): HTMLElement | null {
+  const [host, setHost] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    const element = document.createElement('div');
+    element.hidden = true;
+    document.body.append(element);
+    setHost(element);
+    return () => element.remove();
+  }, []);
+  return host;
+}
+
+// The lower half of the direction block: the active actions in four priority columns, moved between them
+// by dragging, and the history of completed actions. Expansion and history visibility are view state only.
+export function ActionBoard(props: ActionBoardProps) {
+  const zoom = useZoomFactor();
+  const accessibilityHost = useHiddenHost();
+  const [expanded, setExpanded] = useState(false);
+  const [dragged, setDragged] = useState<string | null>(null);
+  const columns = useMemo(() => boardColumns(props.activeProjectNextActions), [props.activeProjectNextActions]);
+  const completed = useMemo(() => parseActionList(props.projectDirection.next_action).completed, [props.projectDirection]);
+  const hidden = hiddenCardCount(columns);
+
+  // The pointer travels in window pixels; 4 page pixels are 4 times the zoom factor of them.
+  const sensorOptions = useMemo(() => ({ activationConstraint: { distance: 4 * zoom } }), [zoom]);
+  const sensors = useSensors(useSensor(BoardPointerSensor, sensorOptions));
+
+  const onDragStart = ({ active }: DragStartEvent) => setDragged(String(active.id));
+  const onDragEnd = ({ active, over }: DragEndEvent) => {
+    setDragged(null);
+    const action = String(active.id);
+    const target = dropTarget(action, over ? (over.id as BucketId) : null);
+    if (target !== null) props.onMoveAction(action, target);
+  };
+
+  return (
+    <div className="actionBoard" aria-label="Action Board" role="region">
+      <div className="actionBoardHeader">
+        <div>
+          <div className="actionBoardTitle">Action Board</div>
+          <div className="actionBoardHint">Drag an action card into another priority column.</div>
+        </div>
+        <div className="actionBoardCount">
+          {props.activeProjectNextActions.length}
+        </div>
+      </div>
+
+      <DndContext
+        sensors={sensors}
+        collisionDetection={boardCollision}
+        onDragStart={onDragStart}
+        onDragEnd={onDragEnd}
+        onDragCancel={() => setDragged(null)}
+        accessibility={{ container: accessibilityHost ?? undefined }}
+      >
+        <div className="actionColumns">
+          {buckets.map((bucket) => (
+            <BoardColumn
+              key={bucket.id}
+              bucket={bucket}
+              actions={expanded ? columns[bucket.id] : columns[bucket.id].slice(0, visibleCardsPerColumn)}
+              count={columns[bucket.id].length}
+              callbacks={props}
+            />
+          ))}
+        </div>
+        {/* The screen is drawn scaled inside the zoom frame, but the drag layer places its overlay in window
+            pixels. Drawn outside the frame, the overlay sits where the layer measures; its face is scaled
+            back to the zoomed size. */}
+        {createPortal(
+          <DragOverlay dropAnimation={null} zIndex={1000}>
+            {dragged !== null ? (
+              <div
+                className="actionCardOverlayScale"
+                aria-hidden="true"
+                style={{ width: `${100 / zoom}%`, transform: `scale(${zoom})` }}>
+                <div className="actionCard actionCardOverlay">
+                  <ActionCardFace action={dragged} {...props} />
+                </div>
+              </div>
+            ) : null}
+          </DragOverlay>,
+          document.body,
+        )}
+      </DndContext>
+
+      {hidden > 0 && (
+        <button type="button" className="actionShowMore" aria-expanded={expanded} onClick={() => setExpanded((v) => !v)}>
+          {expanded ? 'Hide extra actions' : `Show ${hidden} more actions`}
+        </button>
+      )}
+
+      {completed.length > 0 && (
+        <CompletedHistory
+          completed={completed}
+          onRestoreCompletedAction={props.onRestoreCompletedAction}
+          onDeleteCompletedAction={props.onDeleteCompletedAction}
+        />
+      )}
+    </div>
+  );
+}
+
+function BoardColumn({
+  bucket,
+  actions,
+  count,
+  callbacks,
+}: {
+  bucket: Bucket;
+  actions: readonly string[];
+  count: number;
+  callbacks: ActionCardCallbacks;
+}) {
+  const { setNodeRef, isOver } = useDroppable({ id: bucket.id });
+  return (
+    <section
+      ref={setNodeRef}
+      className={classes('actionColumn', count === 0 && 'actionColumnEmpty', isOver && 'actionColumnOver')}
+      aria-label={bucket.title}
+    >
+      <div className="actionColumnHeader">
+        <h4 className="actionColumnTitle">{bucket.title}</h4>
+        <span className={classes('actionColumnCount', count === 0 && 'actionColumnCountEmpty')}>{count}</span>
+      </div>
+      <div className="actionColumnSubtitle">{bucket.subtitle}</div>
+      {count === 0 ? (
+        <p className="actionColumnEmptyText">No actions.</p>
+      ) : (
+        <div role="list">
+          {actions.map((action) => (
+            <ActionCard
+              key={action}
+              action={action}
+              onOpenActionSession={callbacks.onOpenActionSession}
+              onCompleteAction={callbacks.onCompleteAction}
+              onDeleteAction={callbacks.onDeleteAction}
+            />
+          ))}
+        </div>
+      )}
+    </section>
+  );
+}
