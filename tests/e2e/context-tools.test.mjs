@@ -2,32 +2,14 @@
 // external tools block, in the real program. Programs the host starts are recording scripts first on PATH.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
+import { clickAt, setZoom, text, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
-
-// Polls on a timer: a window behind another paints no frames, so waiting on animation frames would hang.
-const until = (page, check, ...args) => page.waitForFunction(check, { polling: 100, timeout: 20000 }, ...args);
-const text = (page) => page.evaluate(() => document.body.innerText);
-
-async function centre(handle) {
-  await handle.evaluate((element) => element.scrollIntoView({ block: 'center' }));
-  return handle.evaluate((element) => {
-    const r = element.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-  });
-}
-
-// A real mouse click at the middle of the element as drawn (after the zoom's transform).
-async function clickAt(page, handle) {
-  const { x, y } = await centre(handle);
-  await page.mouse.click(x, y);
-}
 
 // The button whose text starts with `label` (a tool card's text is its title and its line).
 async function clickButton(page, label) {
@@ -37,20 +19,6 @@ async function clickButton(page, label) {
     label,
   );
   await clickAt(page, button.asElement());
-}
-
-async function setZoom(page, factor) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Digit0');
-  const steps = Math.round((factor - 1) / 0.05);
-  for (let i = 0; i < Math.abs(steps); i += 1) await page.keyboard.press(steps > 0 ? 'Equal' : 'Minus');
-  await page.keyboard.up('Control');
-  await until(
-    page,
-    (wanted) => Math.abs(Number(document.querySelector('[data-testid="zoom-frame"]').dataset.zoom) - wanted) < 1e-9,
-    factor,
-  );
-  await new Promise((r) => setTimeout(r, 300));
 }
 
 // Records every status or error line drawn from now on: a handler clears the lines and draws them again, so

@@ -97,6 +97,23 @@ export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
     dialogs() {
       return JSON.parse(xWindows('dialogs', String(child.pid)));
     },
+    // Waits for the file dialog and answers it as a user would: each text typed into its name field and
+    // confirmed with Return (a folder first, then names in it, for example), or Escape for none. The pauses
+    // let the dialog load a folder before it selects typed names.
+    async answerFileDialog(typed, { title = 'Attach Evidence / Media' } = {}) {
+      await waitUntil(() => program.windowTitles().includes(title), { what: 'the file dialog' });
+      const id = execFileSync('xdotool', ['search', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
+      execFileSync('xdotool', ['windowfocus', '--sync', id]);
+      if (typed === null) {
+        execFileSync('xdotool', ['key', 'Escape']);
+        return;
+      }
+      for (const text of typed) {
+        execFileSync('xdotool', ['type', '--delay', '5', text]);
+        await new Promise((r) => setTimeout(r, 700));
+        execFileSync('xdotool', ['key', 'Return']);
+      }
+    },
     // Waits for the confirmation dialog, reads its title and its text (Ctrl+C copies the message) and
     // answers it as a user would: Return for OK, Escape for Cancel.
     async answerConfirmation({ accept }) {

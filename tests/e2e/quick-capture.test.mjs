@@ -2,29 +2,20 @@
 // attached through the real file dialog, promoting a capture into a session saved on disk, deleting with the
 // real confirmation, and the inbox surviving a closed and reopened window.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
-import { clickAt, clickButton, fill, openFromLauncher, png, setZoom, text, until } from './ui.mjs';
+import { clickAt, clickButton, fill, openFromLauncher, png, setZoom, text, typeIntoField, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
-const dialogTitle = 'Attach Evidence / Media';
 const windowTitle = 'Bench — Vorrel Workspace';
 
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Types into the field the selector finds, after a real click into it, replacing what it held.
+// Types into the field the selector finds, replacing what it held.
 async function typeInto(page, selector, value) {
   const field = await until(page, (wanted) => document.querySelector(wanted), selector);
-  await clickAt(page, field.asElement());
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(value);
+  await typeIntoField(page, field.asElement(), value);
 }
 
 const inbox = '[aria-label="Quick Capture"]';
@@ -159,12 +150,7 @@ describe('quick capture inbox', () => {
     writeFileSync(join(sources, 'spindle.png'), png);
 
     const clicking = clickButton(page, 'Attach media');
-    await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
-    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['type', '--delay', '5', join(sources, 'spindle.png')]);
-    await pause(500);
-    execFileSync('xdotool', ['key', 'Return']);
+    await program.answerFileDialog([join(sources, 'spindle.png')]);
     await clicking;
     await until(page, () => document.body.innerText.includes('1 media file(s) attached.'));
     assert.ok((await text(page)).includes('1 file(s) attached'));

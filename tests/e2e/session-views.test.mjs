@@ -2,64 +2,14 @@
 // the category history, the viewer and its edit form, the next-step harvest on disk, hand-written documents
 // and the delete confirmation answered in the real dialog.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
-import { clickAt, openFromLauncher, setZoom, text, until } from './ui.mjs';
+import { clickAt, clickButton, fill, labelled, openFromLauncher, png, setZoom, text, until, valueOf } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
-const dialogTitle = 'Attach Evidence / Media';
-
-// A 2×2 PNG.
-const png = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNkYPjPwMDAxMDAwMDAAAAjJAEBwCK0QQAAAABJRU5ErkJggg==',
-  'base64',
-);
-
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The first button whose text starts with the wanted text (type cards hold their description too).
-async function button(page, label, { exact = true } = {}) {
-  const found = await until(
-    page,
-    (wanted, whole) =>
-      [...document.querySelectorAll('button')].find((b) =>
-        whole ? b.textContent.trim() === wanted : b.textContent.trim().startsWith(wanted),
-      ),
-    label,
-    exact,
-  );
-  return found.asElement();
-}
-
-const clickButton = async (page, label, options) => clickAt(page, await button(page, label, options));
-
-// The control a label names. The ids come from React's useId and hold colons, so they are looked up by id,
-// not through a CSS selector.
-async function labelled(page, label) {
-  const handle = await page.evaluateHandle((wanted) => {
-    const found = [...document.querySelectorAll('label')].find((l) => l.textContent === wanted);
-    return found ? document.getElementById(found.htmlFor) : null;
-  }, label);
-  return handle.asElement();
-}
-
-async function fill(page, label, value) {
-  const field = await labelled(page, label);
-  assert.ok(field, `a field labelled ${label}`);
-  await clickAt(page, field);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(value);
-}
-
-const valueOf = async (page, label) => (await labelled(page, label))?.evaluate((field) => field.value) ?? null;
-
 const sessionFiles = (vorrelPath) => readdirSync(join(vorrelPath, 'sessions')).filter((name) => name.endsWith('.md')).sort();
 
 describe('session views', () => {
@@ -137,12 +87,7 @@ describe('session views', () => {
 
     // The click waits inside the dialog's command; the dialog is driven as a user would.
     const clicking = clickButton(page, 'Attach Media');
-    await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
-    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['type', '--delay', '5', join(sources, 'bracket.png')]);
-    await pause(500);
-    execFileSync('xdotool', ['key', 'Return']);
+    await program.answerFileDialog([join(sources, 'bracket.png')]);
     await clicking;
     await until(page, () => document.body.innerText.includes('1 media file(s) attached as Other.'));
     await fill(page, 'Display Name', 'Bracket on the arm');

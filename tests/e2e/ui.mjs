@@ -24,28 +24,47 @@ export async function clickAt(page, handle) {
   await page.mouse.click(box.x, box.y);
 }
 
-export async function clickButton(page, label) {
+// The first button whose text is the label, or with { exact: false } starts with it (cards whose text holds a
+// description after their title).
+export async function clickButton(page, label, { exact = true } = {}) {
   const button = await until(
     page,
-    (wanted) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === wanted),
+    (wanted, whole) =>
+      [...document.querySelectorAll('button')].find((b) =>
+        whole ? b.textContent.trim() === wanted : b.textContent.trim().startsWith(wanted),
+      ),
     label,
+    exact,
   );
   await clickAt(page, button.asElement());
 }
 
-export async function fill(page, label, value) {
-  const id = await page.evaluate(
-    (wanted) => [...document.querySelectorAll('label')].find((l) => l.textContent === wanted)?.htmlFor,
-    label,
-  );
-  assert.ok(id, `a field labelled ${label}`);
-  // An attribute selector, since generated ids may hold characters that a # selector does not take.
-  await clickAt(page, await page.$(`[id="${id}"]`));
+// The control a label names. Generated ids may hold characters a # selector does not take, so the control
+// is looked up by id.
+export async function labelled(page, label) {
+  const handle = await page.evaluateHandle((wanted) => {
+    const found = [...document.querySelectorAll('label')].find((l) => l.textContent === wanted);
+    return found ? document.getElementById(found.htmlFor) : null;
+  }, label);
+  return handle.asElement();
+}
+
+export const valueOf = async (page, label) => (await labelled(page, label))?.evaluate((field) => field.value) ?? null;
+
+// Clicks into the field with the mouse and replaces what it holds by typing, as a user would.
+export async function typeIntoField(page, field, value) {
+  await clickAt(page, field);
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
   await page.keyboard.type(value);
+}
+
+export async function fill(page, label, value) {
+  const field = await labelled(page, label);
+  assert.ok(field, `a field labelled ${label}`);
+  await typeIntoField(page, field, value);
 }
 
 export async function setZoom(page, factor) {

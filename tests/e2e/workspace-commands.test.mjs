@@ -1,6 +1,5 @@
 // The storage and tool commands, called from a workspace window's page through the real bridge.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -99,18 +98,8 @@ describe('workspace commands through the bridge', () => {
     writeFileSync(join(sources, 'notes.txt'), 'text bytes');
 
     const pending = invoke(page, 'select_and_copy_media', { path: vorrel.path, category: 'Build' });
-    await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
-    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    // As a user would: go to the folder first, then name the two files in it. The dialog selects typed names
-    // in its file list once the folder is loaded, so the pauses let it catch up.
-    const type = (text) => execFileSync('xdotool', ['type', '--delay', '5', text]);
-    type(sources);
-    execFileSync('xdotool', ['key', 'Return']);
-    await new Promise((r) => setTimeout(r, 700));
-    type('"chassis photo.png" "notes.txt"');
-    await new Promise((r) => setTimeout(r, 700));
-    execFileSync('xdotool', ['key', 'Return']);
+    // As a user would: go to the folder first, then name the two files in it.
+    await program.answerFileDialog([sources, '"chassis photo.png" "notes.txt"']);
 
     const answer = await pending;
     assert.equal(answer.ok, true, answer.error);
@@ -135,10 +124,7 @@ describe('workspace commands through the bridge', () => {
 
   test('cancelling the file dialog answers an empty list and creates nothing', async () => {
     const pending = invoke(page, 'select_and_copy_media', { path: vorrel.path, category: 'Cancelled' });
-    await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
-    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['key', 'Escape']);
+    await program.answerFileDialog(null);
     assert.deepEqual(await pending, { ok: true, value: [] });
     assert.ok(!existsSync(join(vorrel.path, 'media', 'cancelled')));
   });
@@ -153,9 +139,7 @@ describe('workspace commands through the bridge', () => {
     });
     await new Promise((r) => setTimeout(r, 700));
     assert.equal(settled, false);
-    const id = execFileSync('xdotool', ['search', '--name', dialogTitle], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['key', 'Escape']);
+    await program.answerFileDialog(null);
     assert.deepEqual(await pending, { ok: true, value: [] });
     const answer = await other;
     assert.equal(answer.ok, true);
