@@ -3,6 +3,7 @@
 #include "commands/command_table.hpp"
 #include "platform/fs.hpp"
 
+#include <array>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -57,6 +58,9 @@ struct Subcommand {
     Printer print;
     // A subcommand answered from the program's own tables instead of by a command.
     Json (*local)() = nullptr;
+    // For a listing printed as rows: the members of each record, in column order. The rows are then printed
+    // from the answer's text as it is read, with no tree of values built for thousands of records.
+    std::array<char const*, 4> row_keys = {};
 };
 
 std::string text_of(Json const& value, char const* key) {
@@ -76,6 +80,69 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
         out << "\n";
     }
 }
+
+// Prints an array of flat records as rows while the parser reads it, as `print_rows` does from a value tree.
+// Anything else (a nested value, text that does not parse) stops it, and the caller falls back to the tree.
+class RowPrinter final : public nlohmann::json_sax<Json> {
+public:
+    explicit RowPrinter(std::array<char const*, 4> const& keys) : m_keys(keys) {}
+    std::string const& text() const { return m_out; }
+
+    bool null() override { return scalar("null"); }
+    bool boolean(bool value) override { return scalar(value ? "true" : "false"); }
+    bool number_integer(number_integer_t value) override { return scalar(std::to_string(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(std::to_string(value)); }
+    bool number_float(number_float_t value, string_t const&) override { return scalar(Json(value).dump()); }
+    bool string(string_t& value) override { return scalar(value); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        if (m_depth++ != 1)
+            return false;
+        for (auto& cell : m_cells)
+            cell.clear();
+        return true;
+    }
+    bool key(string_t& name) override {
+        m_column = -1;
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] && name == m_keys[i])
+                m_column = static_cast<int>(i);
+        return true;
+    }
+    bool end_object() override {
+        --m_depth;
+        bool first = true;
+        for (std::size_t i = 0; i < m_keys.size() && m_keys[i]; ++i) {
+            if (!first)
+                m_out.push_back('\t');
+            first = false;
+            m_out.append(m_cells[i]);
+        }
+        m_out.push_back('\n');
+        return true;
+    }
+    bool start_array(std::size_t) override { return m_depth++ == 0; }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
+
+private:
+    bool scalar(std::string_view value) {
+        if (m_depth != 2)
+            return false;
+        if (m_column >= 0)
+            m_cells[static_cast<std::size_t>(m_column)].assign(value);
+        return true;
+    }
+
+    std::array<char const*, 4> const& m_keys;
+    std::array<std::string, 4> m_cells;
+    std::string m_out;
+    int m_depth = 0;
+    int m_column = -1;
+};
 
 void print_json(Json const& value, bool, std::ostream& out) {
     out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
@@ -199,7 +266,9 @@ constexpr Subcommand subcommands[] = {
      "list_sessions",
      path_arguments,
      {},
-     print_sessions},
+     print_sessions,
+     nullptr,
+     {"timestamp", "session_type", "title", "path"}},
     {"media",
      "usage: vorrel media PATH\n  Lists the media files: time, category, media type and path, tab-separated, "
      "newest "
@@ -209,7 +278,9 @@ constexpr Subcommand subcommands[] = {
      "list_media",
      path_arguments,
      {},
-     print_media},
+     print_media,
+     nullptr,
+     {"timestamp", "category", "media_type", "path"}},
     {"direction",
      "usage: vorrel direction PATH\n  Prints the project direction: goal, stage, problem, constraints and "
      "the action "
@@ -333,6 +404,16 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         return UsageError;
     }
     std::string const arguments_text = arguments->dump();
+    if (!json && subcommand->row_keys[0] && !needs_desktop(command)) {
+        auto const answer = commands::command_table().call_text(services, command, arguments_text);
+        if (answer && *answer) {
+            RowPrinter rows(subcommand->row_keys);
+            if (Json::sax_parse((*answer)->text, &rows)) {
+                out << rows.text();
+                return Success;
+            }
+        }
+    }
     auto answer = call(services, command, arguments_text, err);
     if (answer.status == Success && to_stdout)
         answer = call(services, subcommand->stdout_command, arguments_text, err);

@@ -4,7 +4,9 @@
 // as {home}. After a deliberate change to an answer, regenerate them with VORREL_WRITE_FIXTURES=1 and review
 // the diff.
 
+#include "cli/cli.hpp"
 #include "commands/command_table.hpp"
+#include "commands/json_text.hpp"
 #include "storage/workspace.hpp"
 #include "tests/support/fakes.hpp"
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -70,10 +73,35 @@ void expect_held(std::string const& actual, std::string const& fixture) {
                                    << "\" was held";
 }
 
+// The command-line program's rows of a listing: the held answer's records, one line each, the members
+// tab-separated in column order.
+void expect_rows_held(Sandbox& box, fs::path const& vorrel, std::string const& subcommand,
+                      std::string const& fixture, std::vector<char const*> const& keys) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::run({subcommand, vorrel.string()}, box.services, in, out, err), 0) << err.str();
+    std::string expected;
+    Json const held = Json::parse(read_all(fixtures() / "held-answers" / fixture));
+    for (auto const& record : held["value"]) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            auto const& value = record[keys[i]];
+            expected += (i ? "\t" : "") + (value.is_string() ? value.get<std::string>() : value.dump());
+        }
+        expected += "\n";
+    }
+    std::string const rows =
+        replaced(replaced(out.str(), vorrel.string(), "{vorrel}"), box.home.path().string(), "{home}");
+    EXPECT_EQ(rows, expected) << subcommand;
+}
+
 void expect_all_held(Sandbox& box, fs::path const& vorrel, std::string const& name) {
     expect_held(answer_text(box, vorrel, "list_sessions"), name + "-sessions.json");
     expect_held(answer_text(box, vorrel, "list_media"), name + "-media.json");
     expect_held(pack_text(box, vorrel), name + "-pack.md");
+    expect_rows_held(box, vorrel, "sessions", name + "-sessions.json",
+                     {"timestamp", "session_type", "title", "path"});
+    expect_rows_held(box, vorrel, "media", name + "-media.json",
+                     {"timestamp", "category", "media_type", "path"});
 }
 
 void set_modification_time(fs::path const& file, std::int64_t seconds) {
@@ -158,6 +186,32 @@ TEST(HeldAnswers, SessionTypeLastAndHugeFirstSection) {
     // The same, cut inside a character: not valid text anywhere, so no title and no type.
     write_all(sessions / "1700000003-big-broken.md", big.substr(0, 1u << 19) + "\xC3");
     expect_held(answer_text(box, created->path, "list_sessions"), "sections-sessions.json");
+}
+
+// Answers written straight into text must read exactly as the value tree's encoder writes them.
+TEST(HeldAnswers, TextWriterMatchesTheEncoder) {
+    std::string every_ascii;
+    for (int c = 1; c < 0x80; ++c)
+        every_ascii.push_back(static_cast<char>(c));
+    std::vector<std::string> const cases = {
+        "",
+        "plain",
+        every_ascii,
+        std::string("nul \0 inside", 13),
+        "quote \" back \\ slash / del \x7f",
+        "ünïcode \xF0\x9F\x94\xA7 \xE2\x80\xA8",
+        "bad \xFF byte",
+        "cut \xC3",
+        "\xED\xA0\x80 surrogate",
+    };
+    for (auto const& text : cases) {
+        std::string written;
+        append_json_string(written, text);
+        EXPECT_EQ(written, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+    }
+    std::string number;
+    append_json_number(number, 18446744073709551615ull);
+    EXPECT_EQ(number, Json(18446744073709551615ull).dump());
 }
 
 } // namespace vorrel::commands
