@@ -4,6 +4,7 @@
 #include "platform/fs.hpp"
 
 #include <array>
+#include <charconv>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -81,67 +82,131 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
     }
 }
 
-// Prints an array of flat records as rows while the parser reads it, as `print_rows` does from a value tree.
-// Anything else (a nested value, text that does not parse) stops it, and the caller falls back to the tree.
-class RowPrinter final : public nlohmann::json_sax<Json> {
+// Rows of a listing read straight from its answer's text: an array of flat records in the table's compact
+// encoding, whose members are texts or whole numbers, printed as `print_rows` prints them from a value
+// tree. Anything else stops it (false), and the caller takes the value tree's way.
+class RowReader {
 public:
-    explicit RowPrinter(std::array<char const*, 4> const& keys) : m_keys(keys) {}
-    std::string const& text() const { return m_out; }
+    RowReader(std::string_view text, std::array<char const*, 4> const& keys) : m_text(text), m_keys(keys) {}
 
-    bool null() override { return scalar("null"); }
-    bool boolean(bool value) override { return scalar(value ? "true" : "false"); }
-    bool number_integer(number_integer_t value) override { return scalar(std::to_string(value)); }
-    bool number_unsigned(number_unsigned_t value) override { return scalar(std::to_string(value)); }
-    bool number_float(number_float_t value, string_t const&) override { return scalar(Json(value).dump()); }
-    bool string(string_t& value) override { return scalar(value); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override {
-        if (m_depth++ != 1)
+    bool read(std::string& out) {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return m_at == m_text.size();
+        do {
+            if (!record(out))
+                return false;
+        } while (take(','));
+        return take(']') && m_at == m_text.size();
+    }
+
+private:
+    bool take(char c) {
+        if (m_at >= m_text.size() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool record(std::string& out) {
+        if (!take('{'))
             return false;
         for (auto& cell : m_cells)
             cell.clear();
-        return true;
-    }
-    bool key(string_t& name) override {
-        m_column = -1;
-        for (std::size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i] && name == m_keys[i])
-                m_column = static_cast<int>(i);
-        return true;
-    }
-    bool end_object() override {
-        --m_depth;
-        bool first = true;
-        for (std::size_t i = 0; i < m_keys.size() && m_keys[i]; ++i) {
-            if (!first)
-                m_out.push_back('\t');
-            first = false;
-            m_out.append(m_cells[i]);
-        }
-        m_out.push_back('\n');
-        return true;
-    }
-    bool start_array(std::size_t) override { return m_depth++ == 0; }
-    bool end_array() override {
-        --m_depth;
-        return true;
-    }
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
-
-private:
-    bool scalar(std::string_view value) {
-        if (m_depth != 2)
+        std::string name;
+        do {
+            name.clear();
+            if (!string(name) || !take(':'))
+                return false;
+            int column = -1;
+            for (std::size_t i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i] && name == m_keys[i])
+                    column = static_cast<int>(i);
+            std::string scratch;
+            std::string& cell = column >= 0 ? m_cells[static_cast<std::size_t>(column)] : scratch;
+            cell.clear();
+            if (!(m_at < m_text.size() && m_text[m_at] == '"' ? string(cell) : number(cell)))
+                return false;
+        } while (take(','));
+        if (!take('}'))
             return false;
-        if (m_column >= 0)
-            m_cells[static_cast<std::size_t>(m_column)].assign(value);
+        for (std::size_t i = 0; i < m_keys.size() && m_keys[i]; ++i) {
+            if (i)
+                out.push_back('\t');
+            out.append(m_cells[i]);
+        }
+        out.push_back('\n');
         return true;
     }
 
+    bool number(std::string& cell) {
+        std::size_t const start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9')
+            ++m_at;
+        cell.assign(m_text.substr(start, m_at - start));
+        return m_at > start;
+    }
+
+    // The escapes the encoder writes: the two-character ones and \u00XX for other control characters.
+    bool string(std::string& cell) {
+        if (!take('"'))
+            return false;
+        while (m_at < m_text.size()) {
+            std::size_t const run = m_text.find_first_of("\"\\", m_at);
+            if (run == std::string_view::npos)
+                return false;
+            cell.append(m_text.substr(m_at, run - m_at));
+            m_at = run + 1;
+            if (m_text[run] == '"')
+                return true;
+            if (m_at >= m_text.size())
+                return false;
+            char const escaped = m_text[m_at++];
+            switch (escaped) {
+            case '"':
+            case '\\':
+            case '/':
+                cell.push_back(escaped);
+                break;
+            case 'b':
+                cell.push_back('\b');
+                break;
+            case 'f':
+                cell.push_back('\f');
+                break;
+            case 'n':
+                cell.push_back('\n');
+                break;
+            case 'r':
+                cell.push_back('\r');
+                break;
+            case 't':
+                cell.push_back('\t');
+                break;
+            case 'u': {
+                if (m_text.substr(m_at, 2) != "00" || m_at + 4 > m_text.size())
+                    return false;
+                unsigned value = 0;
+                auto const digits = m_text.substr(m_at + 2, 2);
+                auto const [end, error] = std::from_chars(digits.data(), digits.data() + 2, value, 16);
+                if (error != std::errc{} || end != digits.data() + 2)
+                    return false;
+                cell.push_back(static_cast<char>(value));
+                m_at += 4;
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string_view m_text;
     std::array<char const*, 4> const& m_keys;
     std::array<std::string, 4> m_cells;
-    std::string m_out;
-    int m_depth = 0;
-    int m_column = -1;
+    std::size_t m_at = 0;
 };
 
 void print_json(Json const& value, bool, std::ostream& out) {
@@ -407,9 +472,10 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
     if (!json && subcommand->row_keys[0] && !needs_desktop(command)) {
         auto const answer = commands::command_table().call_text(services, command, arguments_text);
         if (answer && *answer) {
-            RowPrinter rows(subcommand->row_keys);
-            if (Json::sax_parse((*answer)->text, &rows)) {
-                out << rows.text();
+            std::string rows;
+            rows.reserve((*answer)->text.size());
+            if (RowReader((*answer)->text, subcommand->row_keys).read(rows)) {
+                out << rows;
                 return Success;
             }
         }

@@ -7,19 +7,32 @@
 
 namespace vorrel::commands {
 
+namespace {
+
+bool needs_escape(unsigned char byte) {
+    return byte < 0x20 || byte == '"' || byte == '\\';
+}
+
+} // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    bool plain = true;
     std::size_t const start = out.size();
-    for (char const c : text) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            plain = false;
-            out.push_back(c);
-            continue;
+    out.push_back('"');
+    bool ascii = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs of characters that need no escape are copied whole.
+        std::size_t run = i;
+        while (run < text.size() && !needs_escape(static_cast<unsigned char>(text[run]))) {
+            ascii = ascii && static_cast<unsigned char>(text[run]) < 0x80;
+            ++run;
         }
-        switch (c) {
+        out.append(text.substr(i, run - i));
+        if (run == text.size())
+            break;
+        auto const byte = static_cast<unsigned char>(text[run]);
+        switch (byte) {
         case '"':
             out.append("\\\"");
             break;
@@ -42,19 +55,16 @@ void append_json_string(std::string& out, std::string_view text) {
             out.append("\\t");
             break;
         default:
-            if (byte < 0x20) {
-                out.append("\\u00");
-                out.push_back(hex[byte >> 4]);
-                out.push_back(hex[byte & 0xF]);
-            } else {
-                out.push_back(c);
-            }
+            out.append("\\u00");
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
         }
+        i = run + 1;
     }
     // Bytes that are not UTF-8 are rare (the listings repair names and paths before this); the encoder's
     // own replacement rule decides how they read.
-    if (!plain && !text::is_valid_utf8(text)) {
-        out.resize(start - 1);
+    if (!ascii && !text::is_valid_utf8(text)) {
+        out.resize(start);
         out.append(Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace));
         return;
     }

@@ -188,6 +188,39 @@ TEST(HeldAnswers, SessionTypeLastAndHugeFirstSection) {
     expect_held(answer_text(box, created->path, "list_sessions"), "sections-sessions.json");
 }
 
+// The command-line rows of a listing, read straight from the answer's text, against the rows of the value
+// tree that --json prints, over names and titles full of characters the encoding escapes.
+TEST(HeldAnswers, RowsFromTextMatchTheValueTree) {
+    Sandbox box;
+    auto const created = storage::create_vorrel(box.environment, "Odd", "");
+    ASSERT_TRUE(created) << created.error();
+    fs::path const vorrel = created->path;
+    write_all(vorrel / "sessions" / "1700000001-odd.md",
+              "# Session: tab\there \"quoted\" back\\slash \x01 ünï / end\n\n## Session Type\n\x7f\"x\"\n");
+    write_all(vorrel / "sessions" / "1700000002-plain.md", "# Session: plain\n");
+    write_all(vorrel / "media" / "ca\tt \"\\ \x02" / "1" / "na\nme \"q\".png", "x");
+    write_all(vorrel / "media" / "photos" / "1" / "b\xFF" "ad.jpg", "x");
+    for (auto const& [subcommand, keys] :
+         {std::pair{"sessions", std::vector<char const*>{"timestamp", "session_type", "title", "path"}},
+          std::pair{"media", std::vector<char const*>{"timestamp", "category", "media_type", "path"}}}) {
+        std::istringstream in;
+        std::ostringstream rows, json, err;
+        ASSERT_EQ(cli::run({subcommand, vorrel.string()}, box.services, in, rows, err), 0) << err.str();
+        ASSERT_EQ(cli::run({"--json", subcommand, vorrel.string()}, box.services, in, json, err), 0)
+            << err.str();
+        std::string expected;
+        for (auto const& record : Json::parse(json.str())) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                auto const& value = record[keys[i]];
+                expected += (i ? "\t" : "") + (value.is_string() ? value.get<std::string>() : value.dump());
+            }
+            expected += "\n";
+        }
+        EXPECT_EQ(rows.str(), expected) << subcommand;
+        EXPECT_EQ(Json::parse(json.str()).size(), 2u) << subcommand;
+    }
+}
+
 // Answers written straight into text must read exactly as the value tree's encoder writes them.
 TEST(HeldAnswers, TextWriterMatchesTheEncoder) {
     std::string every_ascii;
