@@ -153,8 +153,10 @@ private:
         if (!take('"'))
             return false;
         while (m_at < m_text.size()) {
-            std::size_t const run = m_text.find_first_of("\"\\", m_at);
-            if (run == std::string_view::npos)
+            std::size_t run = m_at;
+            while (run < m_text.size() && m_text[run] != '"' && m_text[run] != '\\')
+                ++run;
+            if (run == m_text.size())
                 return false;
             cell.append(m_text.substr(m_at, run - m_at));
             m_at = run + 1;
@@ -208,6 +210,57 @@ private:
     std::array<std::string, 4> m_cells;
     std::size_t m_at = 0;
 };
+
+// Compact JSON text laid out as `print_json` lays out the value it encodes: two spaces a level, ": " after
+// each key, empty arrays and objects kept on one line. Texts are copied as they are, escapes included.
+std::string indented_json(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    std::size_t depth = 0;
+    auto new_line = [&] {
+        out.push_back('\n');
+        out.append(2 * depth, ' ');
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        switch (c) {
+        case '"': {
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            out.append(text.substr(i, end + 1 - i));
+            i = end;
+            break;
+        }
+        case '[':
+        case '{':
+            out.push_back(c);
+            if (i + 1 < text.size() && (text[i + 1] == ']' || text[i + 1] == '}')) {
+                out.push_back(text[++i]);
+                break;
+            }
+            ++depth;
+            new_line();
+            break;
+        case ']':
+        case '}':
+            --depth;
+            new_line();
+            out.push_back(c);
+            break;
+        case ',':
+            out.push_back(c);
+            new_line();
+            break;
+        case ':':
+            out.append(": ");
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
 
 void print_json(Json const& value, bool, std::ostream& out) {
     out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
@@ -469,16 +522,31 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         return UsageError;
     }
     std::string const arguments_text = arguments->dump();
-    if (!json && subcommand->row_keys[0] && !needs_desktop(command)) {
+    // JSON and the rows of a listing are printed from the answer's text, with no tree of values built for
+    // thousands of records. The command runs once whatever it answers.
+    bool const as_json = json || subcommand->print == print_json;
+    if (!to_stdout && !needs_desktop(command) && (as_json || subcommand->row_keys[0])) {
         auto const answer = commands::command_table().call_text(services, command, arguments_text);
-        if (answer && *answer) {
-            std::string rows;
-            rows.reserve((*answer)->text.size());
-            if (RowReader((*answer)->text, subcommand->row_keys).read(rows)) {
-                out << rows;
-                return Success;
-            }
+        if (!answer) {
+            err << commands::not_found_text(command) << "\n";
+            return UsageError;
         }
+        if (!*answer) {
+            err << answer->error() << "\n";
+            return CommandFailed;
+        }
+        std::string const& text = (*answer)->text;
+        if (as_json) {
+            out << indented_json(text) << "\n";
+            return Success;
+        }
+        std::string rows;
+        rows.reserve(text.size());
+        if (RowReader(text, subcommand->row_keys).read(rows))
+            out << rows;
+        else
+            subcommand->print(Json::parse(text), false, out);
+        return Success;
     }
     auto answer = call(services, command, arguments_text, err);
     if (answer.status == Success && to_stdout)

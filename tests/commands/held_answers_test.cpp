@@ -92,6 +92,13 @@ void expect_rows_held(Sandbox& box, fs::path const& vorrel, std::string const& s
     std::string const rows =
         replaced(replaced(out.str(), vorrel.string(), "{vorrel}"), box.home.path().string(), "{home}");
     EXPECT_EQ(rows, expected) << subcommand;
+
+    // The same listing as JSON: laid out from the answer's text, as the value tree would print it.
+    std::ostringstream json;
+    ASSERT_EQ(cli::run({"--json", subcommand, vorrel.string()}, box.services, in, json, err), 0) << err.str();
+    std::string const printed =
+        replaced(replaced(json.str(), vorrel.string(), "{vorrel}"), box.home.path().string(), "{home}");
+    EXPECT_EQ(printed, held["value"].dump(2, ' ', false, Json::error_handler_t::replace) + "\n") << subcommand;
 }
 
 void expect_all_held(Sandbox& box, fs::path const& vorrel, std::string const& name) {
