@@ -103,28 +103,37 @@ def files_benchmarks(args):
     # The program works only inside its workspace root: HOME is the corpus's home folder, as for a user.
     cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent)}
 
+    # Each verdict is against the least work that gives the same answer: every session document read whole,
+    # every metadata file read beside the walk, the pack's bytes written through the same atomic steps. The
+    # loose floors (cat, find) stay as reference lines.
     compare(f"list_sessions over {len(sessions)} session documents",
-            Contender("floor: cat of the same files", ["cat", *sessions]),
+            Contender("floor: plain read loop of the same files",
+                      [args.pack_floor, str(vorrel), "--sessions-only"]),
             Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)], env=cli_env),
-            runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results,
-            references=[Contender("plain read loop of the same files",
-                                  [args.pack_floor, str(vorrel), "--sessions-only"])])
+            runs, "<= 1.2x", lambda r, f, s: r <= 1.2, results,
+            references=[Contender("cat of the same files", ["cat", *sessions])])
 
     compare(f"list_media over {media_files} media files",
-            Contender("floor: find -printf of their times",
-                      ["find", str(vorrel / "media"), "-type", "f", "-printf", "%T@ %p\n"]),
+            Contender("floor: walk reading each metadata file",
+                      [args.pack_floor, str(vorrel), "--media-only", "--read-metadata"]),
             Contender("vorrel media PATH", [args.cli, "media", str(vorrel)], env=cli_env),
-            runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results,
-            references=[Contender("walk reading each metadata file too",
-                                  [args.pack_floor, str(vorrel), "--media-only", "--read-metadata"])])
+            runs, "<= 1.3x", lambda r, f, s: r <= 1.3, results,
+            references=[Contender("find -printf of their times",
+                                  ["find", str(vorrel / "media"), "-type", "f", "-printf", "%T@ %p\n"])])
 
-    compare(f"generate_context_pack over {len(sessions)} sessions and {media_files} media",
-            Contender("floor: read every session, walk media", [args.pack_floor, str(vorrel)]),
+    # The floor writes as many bytes as the pack has; one unrecorded pack first gives the size.
+    run_once([args.cli, "pack", str(vorrel)], env=cli_env)
+    pack_bytes = (vorrel / "context" / "context-pack.md").stat().st_size
+    compare(f"generate_context_pack over {len(sessions)} sessions and {media_files} media ({pack_bytes} bytes)",
+            Contender("floor: read sessions and metadata, walk media, write the bytes atomically",
+                      [args.pack_floor, str(vorrel), "--read-metadata", "--write-bytes", str(pack_bytes)]),
             Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], env=cli_env),
-            runs, "<= 2x", lambda r, f, s: r <= 2, results,
-            references=[Contender("floor reading each metadata file too",
-                                  [args.pack_floor, str(vorrel), "--read-metadata"])])
+            runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results,
+            references=[Contender("read sessions, walk media (no metadata, no write)",
+                                  [args.pack_floor, str(vorrel)])])
 
+    if not args.repomix:
+        return results
     out = Path(args.scratch) / "repomix-output.md"
     repomix_runs = max(2, runs // 2)
 
@@ -140,6 +149,20 @@ def files_benchmarks(args):
                        "-o", str(out), str(vorrel / "sessions")],
                       memory=True, cwd=args.scratch),
             repomix_runs, "repomix >= 8x the pack's time, pack's peak RSS smaller", faster_and_leaner, results)
+    return results
+
+
+def large_benchmarks(args):
+    """list_sessions over a large corpus, to show the cost grows linearly with the documents."""
+    vorrel = Path(args.vorrel)
+    count = sum(1 for p in (vorrel / "sessions").iterdir() if p.name.endswith(".md"))
+    cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent)}
+    results = []
+    compare(f"list_sessions over {count} session documents",
+            Contender("floor: plain read loop of the same files",
+                      [args.pack_floor, str(vorrel), "--sessions-only"]),
+            Contender("vorrel sessions PATH", [args.cli, "sessions", str(vorrel)], env=cli_env),
+            args.runs, "<= 1.2x and no worse than at 10,000", lambda r, f, s: r <= 1.2, results)
     return results
 
 
@@ -196,12 +219,18 @@ def main():
     files = sub.add_parser("files")
     files.add_argument("--cli", required=True)
     files.add_argument("--pack-floor", required=True)
-    files.add_argument("--repomix", required=True)
-    files.add_argument("--repomix-version", required=True)
+    files.add_argument("--repomix", default="", help="leave out for no repomix comparison")
+    files.add_argument("--repomix-version", default="")
     files.add_argument("--vorrel", required=True)
     files.add_argument("--scratch", required=True)
     files.add_argument("--runs", type=int, default=7)
     files.add_argument("--json", required=True)
+    large = sub.add_parser("large")
+    large.add_argument("--cli", required=True)
+    large.add_argument("--pack-floor", required=True)
+    large.add_argument("--vorrel", required=True)
+    large.add_argument("--runs", type=int, default=5)
+    large.add_argument("--json", required=True)
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)
     paint.add_argument("--json", required=True)
@@ -209,7 +238,7 @@ def main():
     workspace.add_argument("--samples", required=True)
     workspace.add_argument("--json", required=True)
     args = parser.parse_args()
-    report = {"files": files_benchmarks, "paint": paint_report, "workspace": workspace_report}[args.what]
+    report = {"files": files_benchmarks, "large": large_benchmarks, "paint": paint_report, "workspace": workspace_report}[args.what]
     results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")
 

@@ -1,10 +1,13 @@
 // The floor of the context pack benchmark: the file-system work no pack of a vorrel can skip. It reads every
 // session document whole and walks the media folder (listing each folder and examining each entry), with
 // plain POSIX calls and nothing else, and prints how much it saw so none of the work can be left out.
-// Options narrow it to the sessions or the media, or add reading each media metadata file, for the
-// reference lines of the other benchmarks.
+// Options narrow it to the sessions or the media, add reading each media metadata file (which every listing
+// of media must do for its captions), and add writing a file of a given size the way the pack's writer does
+// (a temporary file in context/, flushed to disk and renamed over the target), so each benchmark has a
+// floor doing the same file-system work as its subject.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,9 +32,10 @@ bool is_metadata_name(char const* name) {
     return length >= suffix && std::strcmp(name + length - suffix, metadata_suffix) == 0;
 }
 
-void read_whole(std::string const& path, Totals& totals) {
+// Every file is opened relative to its folder's descriptor, the cheapest way to name it.
+void read_whole(int folder, char const* name, Totals& totals) {
     static char buffer[1 << 16];
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int const fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
@@ -47,36 +51,56 @@ void read_sessions(std::string const& folder, Totals& totals) {
         std::size_t const length = std::strlen(entry->d_name);
         if (length < 4 || std::strcmp(entry->d_name + length - 3, ".md") != 0)
             continue;
-        read_whole(folder + "/" + entry->d_name, totals);
+        read_whole(::dirfd(listing), entry->d_name, totals);
         ++totals.documents;
     }
     ::closedir(listing);
 }
 
-void walk_media(std::string const& folder, bool read_metadata, Totals& totals) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
-        return;
+void walk_media(DIR* listing, bool read_metadata, Totals& totals) {
+    int const folder = ::dirfd(listing);
     while (dirent* entry = ::readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        std::string const path = folder + "/" + entry->d_name;
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
+        if (::fstatat(folder, entry->d_name, &info, 0) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
-            walk_media(path, read_metadata, totals);
+            int const fd = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (DIR* inner = fd < 0 ? nullptr : ::fdopendir(fd)) {
+                walk_media(inner, read_metadata, totals);
+                ::closedir(inner);
+            }
             continue;
         }
         if (read_metadata && is_metadata_name(entry->d_name)) {
-            read_whole(path, totals);
+            read_whole(folder, entry->d_name, totals);
             continue;
         }
         ++totals.media_entries;
         if (static_cast<unsigned long long>(info.st_mtim.tv_sec) > totals.newest)
             totals.newest = static_cast<unsigned long long>(info.st_mtim.tv_sec);
     }
-    ::closedir(listing);
+}
+
+// The atomic writer's system calls for `size` bytes: the content is made first, as the pack's text is.
+bool write_atomically(std::string const& folder, std::size_t size) {
+    std::string const content(size, 'x');
+    std::string const temporary = folder + "/.pack-floor.tmp";
+    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    for (std::size_t done = 0; done < content.size();) {
+        ssize_t const n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bool const flushed = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && flushed &&
+           ::rename(temporary.c_str(), (folder + "/pack-floor.md").c_str()) == 0;
 }
 
 } // namespace
@@ -85,6 +109,7 @@ int main(int argc, char** argv) {
     bool sessions = true;
     bool media = true;
     bool metadata = false;
+    long long write_bytes = -1;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sessions-only") == 0)
             media = false;
@@ -92,21 +117,30 @@ int main(int argc, char** argv) {
             sessions = false;
         else if (std::strcmp(argv[i], "--read-metadata") == 0)
             metadata = true;
+        else if (std::strcmp(argv[i], "--write-bytes") == 0 && i + 1 < argc)
+            write_bytes = std::atoll(argv[++i]);
         else
             argc = 0;
     }
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: vorrel-bench-pack-floor VORREL [--sessions-only | --media-only] [--read-metadata]\n");
+            "usage: vorrel-bench-pack-floor VORREL [--sessions-only | --media-only] [--read-metadata]\n"
+            "                               [--write-bytes N]\n");
         return 2;
     }
     std::string const vorrel = argv[1];
     Totals totals;
     if (sessions)
         read_sessions(vorrel + "/sessions", totals);
-    if (media)
-        walk_media(vorrel + "/media", metadata, totals);
+    if (DIR* listing = media ? ::opendir((vorrel + "/media").c_str()) : nullptr) {
+        walk_media(listing, metadata, totals);
+        ::closedir(listing);
+    }
+    if (write_bytes >= 0 && !write_atomically(vorrel + "/context", static_cast<std::size_t>(write_bytes))) {
+        std::perror("vorrel-bench-pack-floor: writing");
+        return 1;
+    }
     std::printf("%llu documents, %llu bytes, %llu media entries, newest %llu\n", totals.documents,
                 totals.bytes, totals.media_entries, totals.newest);
     return 0;

@@ -3,6 +3,8 @@
 #include "commands/command_table.hpp"
 #include "platform/fs.hpp"
 
+#include <array>
+#include <charconv>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -57,6 +59,9 @@ struct Subcommand {
     Printer print;
     // A subcommand answered from the program's own tables instead of by a command.
     Json (*local)() = nullptr;
+    // For a listing printed as rows: the members of each record, in column order. The rows are then printed
+    // from the answer's text as it is read, with no tree of values built for thousands of records.
+    std::array<char const*, 4> row_keys = {};
 };
 
 std::string text_of(Json const& value, char const* key) {
@@ -75,6 +80,186 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
         }
         out << "\n";
     }
+}
+
+// Rows of a listing read straight from its answer's text: an array of flat records in the table's compact
+// encoding, whose members are texts or whole numbers, printed as `print_rows` prints them from a value
+// tree. Anything else stops it (false), and the caller takes the value tree's way.
+class RowReader {
+public:
+    RowReader(std::string_view text, std::array<char const*, 4> const& keys) : m_text(text), m_keys(keys) {}
+
+    bool read(std::string& out) {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return m_at == m_text.size();
+        do {
+            if (!record(out))
+                return false;
+        } while (take(','));
+        return take(']') && m_at == m_text.size();
+    }
+
+private:
+    bool take(char c) {
+        if (m_at >= m_text.size() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool record(std::string& out) {
+        if (!take('{'))
+            return false;
+        for (auto& cell : m_cells)
+            cell.clear();
+        std::string name;
+        do {
+            name.clear();
+            if (!string(name) || !take(':'))
+                return false;
+            int column = -1;
+            for (std::size_t i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i] && name == m_keys[i])
+                    column = static_cast<int>(i);
+            std::string scratch;
+            std::string& cell = column >= 0 ? m_cells[static_cast<std::size_t>(column)] : scratch;
+            cell.clear();
+            if (!(m_at < m_text.size() && m_text[m_at] == '"' ? string(cell) : number(cell)))
+                return false;
+        } while (take(','));
+        if (!take('}'))
+            return false;
+        for (std::size_t i = 0; i < m_keys.size() && m_keys[i]; ++i) {
+            if (i)
+                out.push_back('\t');
+            out.append(m_cells[i]);
+        }
+        out.push_back('\n');
+        return true;
+    }
+
+    bool number(std::string& cell) {
+        std::size_t const start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9')
+            ++m_at;
+        cell.assign(m_text.substr(start, m_at - start));
+        return m_at > start;
+    }
+
+    // The escapes the encoder writes: the two-character ones and \u00XX for other control characters.
+    bool string(std::string& cell) {
+        if (!take('"'))
+            return false;
+        while (m_at < m_text.size()) {
+            std::size_t run = m_at;
+            while (run < m_text.size() && m_text[run] != '"' && m_text[run] != '\\')
+                ++run;
+            if (run == m_text.size())
+                return false;
+            cell.append(m_text.substr(m_at, run - m_at));
+            m_at = run + 1;
+            if (m_text[run] == '"')
+                return true;
+            if (m_at >= m_text.size())
+                return false;
+            char const escaped = m_text[m_at++];
+            switch (escaped) {
+            case '"':
+            case '\\':
+            case '/':
+                cell.push_back(escaped);
+                break;
+            case 'b':
+                cell.push_back('\b');
+                break;
+            case 'f':
+                cell.push_back('\f');
+                break;
+            case 'n':
+                cell.push_back('\n');
+                break;
+            case 'r':
+                cell.push_back('\r');
+                break;
+            case 't':
+                cell.push_back('\t');
+                break;
+            case 'u': {
+                if (m_text.substr(m_at, 2) != "00" || m_at + 4 > m_text.size())
+                    return false;
+                unsigned value = 0;
+                auto const digits = m_text.substr(m_at + 2, 2);
+                auto const [end, error] = std::from_chars(digits.data(), digits.data() + 2, value, 16);
+                if (error != std::errc{} || end != digits.data() + 2)
+                    return false;
+                cell.push_back(static_cast<char>(value));
+                m_at += 4;
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string_view m_text;
+    std::array<char const*, 4> const& m_keys;
+    std::array<std::string, 4> m_cells;
+    std::size_t m_at = 0;
+};
+
+// Compact JSON text laid out as `print_json` lays out the value it encodes: two spaces a level, ": " after
+// each key, empty arrays and objects kept on one line. Texts are copied as they are, escapes included.
+std::string indented_json(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    std::size_t depth = 0;
+    auto new_line = [&] {
+        out.push_back('\n');
+        out.append(2 * depth, ' ');
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        switch (c) {
+        case '"': {
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            out.append(text.substr(i, end + 1 - i));
+            i = end;
+            break;
+        }
+        case '[':
+        case '{':
+            out.push_back(c);
+            if (i + 1 < text.size() && (text[i + 1] == ']' || text[i + 1] == '}')) {
+                out.push_back(text[++i]);
+                break;
+            }
+            ++depth;
+            new_line();
+            break;
+        case ']':
+        case '}':
+            --depth;
+            new_line();
+            out.push_back(c);
+            break;
+        case ',':
+            out.push_back(c);
+            new_line();
+            break;
+        case ':':
+            out.append(": ");
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 void print_json(Json const& value, bool, std::ostream& out) {
@@ -199,7 +384,9 @@ constexpr Subcommand subcommands[] = {
      "list_sessions",
      path_arguments,
      {},
-     print_sessions},
+     print_sessions,
+     nullptr,
+     {"timestamp", "session_type", "title", "path"}},
     {"media",
      "usage: vorrel media PATH\n  Lists the media files: time, category, media type and path, tab-separated, "
      "newest "
@@ -209,7 +396,9 @@ constexpr Subcommand subcommands[] = {
      "list_media",
      path_arguments,
      {},
-     print_media},
+     print_media,
+     nullptr,
+     {"timestamp", "category", "media_type", "path"}},
     {"direction",
      "usage: vorrel direction PATH\n  Prints the project direction: goal, stage, problem, constraints and "
      "the action "
@@ -333,6 +522,32 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         return UsageError;
     }
     std::string const arguments_text = arguments->dump();
+    // JSON and the rows of a listing are printed from the answer's text, with no tree of values built for
+    // thousands of records. The command runs once whatever it answers.
+    bool const as_json = json || subcommand->print == print_json;
+    if (!to_stdout && !needs_desktop(command) && (as_json || subcommand->row_keys[0])) {
+        auto const answer = commands::command_table().call_text(services, command, arguments_text);
+        if (!answer) {
+            err << commands::not_found_text(command) << "\n";
+            return UsageError;
+        }
+        if (!*answer) {
+            err << answer->error() << "\n";
+            return CommandFailed;
+        }
+        std::string const& text = (*answer)->text;
+        if (as_json) {
+            out << indented_json(text) << "\n";
+            return Success;
+        }
+        std::string rows;
+        rows.reserve(text.size());
+        if (RowReader(text, subcommand->row_keys).read(rows))
+            out << rows;
+        else
+            subcommand->print(Json::parse(text), false, out);
+        return Success;
+    }
     auto answer = call(services, command, arguments_text, err);
     if (answer.status == Success && to_stdout)
         answer = call(services, subcommand->stdout_command, arguments_text, err);

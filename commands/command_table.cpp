@@ -57,6 +57,7 @@ Result<Json> Arguments::array(std::string_view key) const {
 }
 
 void CommandTable::add(std::string name, Handler handler) { m_handlers[std::move(name)] = std::move(handler); }
+void CommandTable::add(std::string name, TextHandler handler) { m_handlers[std::move(name)] = std::move(handler); }
 
 std::vector<std::string> CommandTable::names() const {
     std::vector<std::string> out;
@@ -67,30 +68,65 @@ std::vector<std::string> CommandTable::names() const {
 
 bool CommandTable::contains(std::string_view name) const { return m_handlers.find(name) != m_handlers.end(); }
 
-std::optional<Result<Json>> CommandTable::call(platform::Services& services, std::string_view name,
-                                               std::string_view arguments_json) const {
-    auto const found = m_handlers.find(name);
-    if (found == m_handlers.end())
+namespace {
+
+// The answer of either kind of handler, in the form the caller asked for.
+Result<Json> as_value(Result<Json> answer) { return answer; }
+Result<Json> as_value(Result<JsonText> answer) {
+    if (!answer)
+        return Error{answer.error()};
+    return Json::parse(answer->text);
+}
+Result<JsonText> as_text(Result<JsonText> answer) { return answer; }
+Result<JsonText> as_text(Result<Json> answer) {
+    if (!answer)
+        return Error{answer.error()};
+    return JsonText{answer->dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+template <typename Wanted, typename Convert>
+std::optional<Result<Wanted>> run(auto const& handlers, platform::Services& services, std::string_view name,
+                                  std::string_view arguments_json, Convert convert) {
+    auto const found = handlers.find(name);
+    if (found == handlers.end())
         return std::nullopt;
     // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
     // stand in valid JSON only escaped.
     bool const has_nul = arguments_json.find('\0') != std::string_view::npos;
     Json const arguments = has_nul ? Json(nullptr) : Json::parse(arguments_json, nullptr, false);
     if (arguments.is_discarded() || !arguments.is_object())
-        return Result<Json>{Error{"invalid args for command `" + std::string(name) +
-                                  "`: the arguments must be one JSON object"}};
+        return Result<Wanted>{Error{"invalid args for command `" + std::string(name) +
+                                    "`: the arguments must be one JSON object"}};
     // No input from the page may end the process, whatever a command body does with it.
     // Error texts reach a status line or a terminal: one line each, however odd the path in them.
     try {
-        auto answer = found->second(services, Arguments(arguments, name, find_signature(name)));
+        Result<Wanted> answer = std::visit(
+            [&](auto const& handler) {
+                return convert(handler(services, Arguments(arguments, name, find_signature(name))));
+            },
+            found->second);
         if (!answer)
-            return Result<Json>{Error{text::one_line(answer.error())}};
+            return Result<Wanted>{Error{text::one_line(answer.error())}};
         return answer;
     } catch (std::bad_alloc const&) {
-        return Result<Json>{Error{"Not enough memory to answer the command."}};
+        return Result<Wanted>{Error{"Not enough memory to answer the command."}};
     } catch (std::exception const& exception) {
-        return Result<Json>{Error{text::one_line(exception.what())}};
+        return Result<Wanted>{Error{text::one_line(exception.what())}};
     }
+}
+
+} // namespace
+
+std::optional<Result<Json>> CommandTable::call(platform::Services& services, std::string_view name,
+                                               std::string_view arguments_json) const {
+    return run<Json>(m_handlers, services, name, arguments_json,
+                     [](auto answer) { return as_value(std::move(answer)); });
+}
+
+std::optional<Result<JsonText>> CommandTable::call_text(platform::Services& services, std::string_view name,
+                                                        std::string_view arguments_json) const {
+    return run<JsonText>(m_handlers, services, name, arguments_json,
+                         [](auto answer) { return as_text(std::move(answer)); });
 }
 
 std::string envelope(Result<Json> const& answer) {
@@ -104,6 +140,21 @@ std::string envelope(Result<Json> const& answer) {
         return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     } catch (std::bad_alloc const&) {
         // An answer too large to encode is refused like any other failure.
+        return R"({"ok":false,"error":"Not enough memory to answer the command."})";
+    }
+}
+
+std::string envelope(Result<JsonText> const& answer) {
+    if (!answer)
+        return envelope(Result<Json>{Error{answer.error()}});
+    try {
+        std::string out;
+        out.reserve(answer->text.size() + 32);
+        out.append(R"({"ok":true,"value":)");
+        out.append(answer->text);
+        out.push_back('}');
+        return out;
+    } catch (std::bad_alloc const&) {
         return R"({"ok":false,"error":"Not enough memory to answer the command."})";
     }
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vorrel::commands {
@@ -44,18 +45,30 @@ std::string invalid_argument_text(std::string_view command, std::string_view key
 
 using Handler = std::function<Result<Json>(platform::Services&, Arguments const&)>;
 
+// A command whose answer is written as compact JSON text straight away, in the table's own encoding: the
+// large listings, which would otherwise build a tree of values only to encode it.
+struct JsonText {
+    std::string text;
+};
+using TextHandler = std::function<Result<JsonText>(platform::Services&, Arguments const&)>;
+
 class CommandTable {
 public:
     void add(std::string name, Handler handler);
+    void add(std::string name, TextHandler handler);
     bool contains(std::string_view name) const;
     std::vector<std::string> names() const;
 
     // Runs one command from the bridge's raw text; nothing when the table has no such command. Never throws.
     std::optional<Result<Json>> call(platform::Services& services, std::string_view name,
                                      std::string_view arguments_json) const;
+    // The same, with the answer as compact JSON text: what `envelope` carries, without a value tree for
+    // the commands that write their answers as text.
+    std::optional<Result<JsonText>> call_text(platform::Services& services, std::string_view name,
+                                              std::string_view arguments_json) const;
 
 private:
-    std::map<std::string, Handler, std::less<>> m_handlers;
+    std::map<std::string, std::variant<Handler, TextHandler>, std::less<>> m_handlers;
 };
 
 std::string not_found_text(std::string_view command);
@@ -65,6 +78,7 @@ Result<storage::WorkspaceScope> workspace_scope(platform::Services const& servic
 
 // One answer on the bridge: {"ok":true,"value":...} or {"ok":false,"error":"..."}, as compact JSON.
 std::string envelope(Result<Json> const& answer);
+std::string envelope(Result<JsonText> const& answer);
 
 // The table with every command of the program.
 CommandTable const& command_table();

@@ -19,14 +19,11 @@ void add_media_commands(CommandTable& table) {
                       out.push_back(to_json(media));
                   return out;
               });
-    table.add("list_media", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+    table.add("list_media", [](platform::Services& services, Arguments const& args) -> Result<JsonText> {
         auto const path = TRY(args.path("path"));
         auto const vorrel = TRY(checked_vorrel_path(services, path));
         TRY(vorrel.scope.inside(vorrel.path / "media"));
-        Json out = Json::array();
-        for (auto const& entry : TRY(storage::list_media(vorrel.path)))
-            out.push_back(to_json(entry));
-        return out;
+        return JsonText{to_json_text(TRY(storage::list_media(vorrel.path)))};
     });
     table.add("delete_media_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));

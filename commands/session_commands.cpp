@@ -23,14 +23,11 @@ void add_session_commands(CommandTable& table) {
         }
         return Json(TRY(storage::create_session(services.clock, vorrel.path, session)));
     });
-    table.add("list_sessions", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+    table.add("list_sessions", [](platform::Services& services, Arguments const& args) -> Result<JsonText> {
         auto const path = TRY(args.path("path"));
         auto const vorrel = TRY(checked_vorrel_path(services, path));
         TRY(vorrel.scope.inside(vorrel.path / "sessions"));
-        Json out = Json::array();
-        for (auto const& entry : TRY(storage::list_sessions(vorrel.path)))
-            out.push_back(to_json(entry));
-        return out;
+        return JsonText{to_json_text(TRY(storage::list_sessions(vorrel.path)))};
     });
     table.add("read_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_table.hpp"
+#include "commands/json_text.hpp"
 #include "storage/direction.hpp"
 #include "storage/session_format.hpp"
 #include "storage/session_store.hpp"
@@ -29,6 +30,36 @@ inline Json to_json(storage::SessionListEntry const& entry) {
     out["path"] = entry.path;
     out["timestamp"] = entry.timestamp;
     out["session_type"] = entry.session_type;
+    return out;
+}
+
+// The listing as the table's encoder would write its array of records, written straight into one string.
+inline std::string to_json_text(std::vector<storage::SessionListEntry> const& entries) {
+    std::size_t size = 2;
+    for (auto const& e : entries)
+        size += 96 + e.title.size() + e.file_name.size() + e.path.size() + e.session_type.size();
+    std::string out;
+    out.reserve(size);
+    out.push_back('[');
+    bool first = true;
+    for (auto const& e : entries) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        out.push_back('{');
+        append_json_key(out, "title", true);
+        append_json_string(out, e.title);
+        append_json_key(out, "file_name", false);
+        append_json_string(out, e.file_name);
+        append_json_key(out, "path", false);
+        append_json_string(out, e.path);
+        append_json_key(out, "timestamp", false);
+        append_json_number(out, e.timestamp);
+        append_json_key(out, "session_type", false);
+        append_json_string(out, e.session_type);
+        out.push_back('}');
+    }
+    out.push_back(']');
     return out;
 }
 

@@ -36,28 +36,29 @@ Result<Json> create_window(Shell& shell, std::string_view name, Json const& argu
     return Json(nullptr);
 }
 
-Result<Json> run(Shell& shell, std::string const& label, std::string const& name, std::string const& arguments) {
+// The envelope of one call: a shell operation's own answer, or the command table's, written as text.
+std::string run(Shell& shell, std::string const& label, std::string const& name, std::string const& arguments) {
     if (is_shell_operation(name)) {
         if (!is_granted(label, name))
-            return Error{refused_operation_text(label, name)};
+            return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
         Json const parsed = Json::parse(arguments, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object())
-            return Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"};
+            return commands::envelope(Result<Json>{
+                Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});
         if (name == create_window_operation)
-            return create_window(shell, name, parsed);
-        return Error{commands::not_found_text(name)};
+            return commands::envelope(create_window(shell, name, parsed));
+        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
     }
-    auto answer = commands::command_table().call(shell.services(), name, arguments);
+    auto answer = commands::command_table().call_text(shell.services(), name, arguments);
     if (!answer)
-        return Error{commands::not_found_text(name)};
-    return std::move(*answer);
+        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
+    return commands::envelope(*answer);
 }
 
 } // namespace
 
 QString Bridge::call(QString const& name, QString const& arguments_json) {
-    auto const answer = run(m_shell, m_label.toStdString(), name.toStdString(), arguments_json.toStdString());
-    return QString::fromStdString(commands::envelope(answer));
+    return QString::fromStdString(run(m_shell, m_label.toStdString(), name.toStdString(), arguments_json.toStdString()));
 }
 
 } // namespace vorrel::host

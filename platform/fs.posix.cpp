@@ -1,4 +1,5 @@
 #include "platform/fs.hpp"
+#include "platform/read.posix.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
@@ -277,9 +278,10 @@ std::string too_large_text() {
 } // namespace
 
 Result<std::string> read_file(fs::path const& path, std::size_t limit) {
-    // A pipe or device dropped into a vorrel must not hold a listing for ever: opening does not wait for
-    // a writer, and only regular files and folders (which fail on reading) are read.
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return read_opened_file(::open(path.c_str(), read_flags, 0), limit);
+}
+
+Result<std::string> read_opened_file(int fd, std::size_t limit) {
     if (fd < 0)
         return Error{errno_text(errno)};
     std::string out;

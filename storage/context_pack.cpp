@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "platform/walk.hpp"
 
 #include <algorithm>
 #include <array>
@@ -387,23 +388,18 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
 
     std::vector<std::string> folders;
     std::vector<std::string> files;
-    std::error_code error;
-    fs::directory_iterator listing(vorrel, error);
-    if (error)
-        return Error{platform::system_error_text(error)};
-    for (auto it = listing; it != fs::directory_iterator{}; it.increment(error)) {
-        if (error)
-            return Error{platform::system_error_text(error)};
-        std::string name = it->path().filename().native();
-        if (platform::is_writer_temporary(name))
+    auto listing = TRY(platform::Folder::open(vorrel.native()));
+    std::string_view raw_name;
+    platform::EntryType listed = platform::EntryType::Unknown;
+    while (TRY(listing.next(raw_name, listed))) {
+        if (platform::is_writer_temporary(raw_name))
             continue;
-        if (!text::is_valid_utf8(name))
-            name = "unknown";
-        std::error_code type_error;
-        (fs::is_directory(it->path(), type_error) ? folders : files).push_back(std::move(name));
+        std::string name = text::is_valid_utf8(raw_name) ? std::string(raw_name) : "unknown";
+        // Links are followed; an entry that cannot be examined counts as a file.
+        auto const status = listing.status(raw_name.data());
+        bool const is_folder = status && status->type == platform::EntryType::Folder;
+        (is_folder ? folders : files).push_back(std::move(name));
     }
-    if (error)
-        return Error{platform::system_error_text(error)};
 
     ContextPack const pack{
         .vorrel = record,

@@ -73,9 +73,10 @@ std::optional<MediaMetadata> read_media_metadata(fs::path const& media_file) {
     return read_media_metadata_file(media_metadata_path(media_file));
 }
 
-std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_file) {
-    auto const content = platform::read_text_file(metadata_file);
-    if (!content)
+namespace {
+
+std::optional<MediaMetadata> parsed_metadata(Result<std::string> const& content) {
+    if (!content || !text::is_valid_utf8(*content))
         return std::nullopt;
     if (auto written = read_written_form(*content))
         return written;
@@ -89,6 +90,17 @@ std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_f
         return std::nullopt;
     return MediaMetadata{.display_name = display_name->get<std::string>(),
                          .caption = caption->get<std::string>()};
+}
+
+} // namespace
+
+std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_file) {
+    return parsed_metadata(platform::read_file(metadata_file));
+}
+
+std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder,
+                                                    char const* metadata_name) {
+    return parsed_metadata(folder.read_file(metadata_name, platform::max_document_bytes));
 }
 
 } // namespace vorrel::storage

@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
 #include "storage/workspace.hpp"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view metadata_suffix = ".vorrel-media.json";
 
 // The extension starts after the last dot; a name whose only dot leads it (".bashrc") has none.
-std::size_t extension_dot(std::string const& name) {
+std::size_t extension_dot(std::string_view name) {
     auto const dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? std::string::npos : dot;
 }
@@ -34,10 +34,6 @@ bool has_usable_name(std::string const& name) {
 bool exists_as_entry(fs::path const& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::uint64_t modification_seconds(struct stat const& info) {
-    return info.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(info.st_mtim.tv_sec);
 }
 
 // "photo.jpg" → "photo-2.jpg", "README" → "README-2": the counter goes before the extension so the
@@ -65,88 +61,8 @@ Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& 
     }
 }
 
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator<(Identity const& other) const {
-        return device != other.device ? device < other.device : inode < other.inode;
-    }
-};
-
-struct Walk {
-    std::vector<MediaEntry>& out;
-    // Every real folder the walk has entered. Links are followed, but each folder is listed once however
-    // many links lead to it, so links back up the tree end and a fan of links costs no more than the folders.
-    std::set<Identity> visited;
-};
-
-// A failure names the folder or file it met, since a walk meets many.
-Error walk_error(std::string const& system_text, fs::path const& where) {
-    return Error{system_text + ": " + text::shown_path(where.native())};
-}
-
-Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::string> const& category) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error)
-        return walk_error(platform::system_error_text(error), folder);
-    for (auto it = entries; it != fs::directory_iterator{}; it.increment(error)) {
-        if (error)
-            return walk_error(platform::system_error_text(error), folder);
-        fs::path const& path = it->path();
-        std::string const raw_name = path.filename().native();
-        // What a killed write left behind is not the user's media.
-        if (platform::is_writer_temporary(raw_name))
-            continue;
-        bool const valid_name = text::is_valid_utf8(raw_name);
-        // A metadata file the listing says is a plain file needs no look of its own: about every other entry
-        // of a media folder is one.
-        std::error_code type_error;
-        if (valid_name && raw_name.ends_with(metadata_suffix) && it->is_regular_file(type_error))
-            continue;
-        std::string const entry_category = category ? *category : text::to_valid_utf8(raw_name);
-
-        struct stat info {};
-        bool const followed = ::stat(path.c_str(), &info) == 0;
-        if (followed && S_ISDIR(info.st_mode)) {
-            if (!walk.visited.insert(Identity{info.st_dev, info.st_ino}).second)
-                continue;
-            TRY(walk_folder(walk, path, entry_category));
-            continue;
-        }
-
-        std::string const name = valid_name ? raw_name : "media";
-        if (name.ends_with(metadata_suffix))
-            continue;
-        // A link whose target is gone is still an entry of the folder; it is listed with its own time
-        // rather than failing the whole library.
-        if (!followed && ::lstat(path.c_str(), &info) != 0)
-            return walk_error(platform::errno_text(errno), path);
-
-        // With a valid name the metadata file is the path plus the suffix; building it as text spares the
-        // path arithmetic of the general rule.
-        auto const metadata = valid_name
-                                  ? read_media_metadata_file(path.native() + std::string(metadata_suffix))
-                                  : read_media_metadata(path);
-        walk.out.push_back(MediaEntry{
-            .file_name = name,
-            .path = path_text(path),
-            .category = entry_category,
-            .media_type = media_type(path),
-            .timestamp = modification_seconds(info),
-            .display_name = metadata ? metadata->display_name : media_display_name(path),
-            .caption = metadata ? metadata->caption : std::string{},
-        });
-    }
-    if (error)
-        return walk_error(platform::system_error_text(error), folder);
-    return {};
-}
-
-} // namespace
-
-std::string media_type(fs::path const& file) {
-    std::string const name = file.filename().native();
+// "image", "video", "cad", "pdf" or "file", from the lower-cased extension of a file name.
+std::string media_type_of_name(std::string_view name) {
     auto const dot = extension_dot(name);
     if (dot == std::string::npos)
         return "file";
@@ -166,6 +82,71 @@ std::string media_type(fs::path const& file) {
     if (lower == "pdf")
         return "pdf";
     return "file";
+}
+
+// The media library's rules over the shared walk: what a killed write left behind and the metadata files
+// are not media, and every other file is answered with its metadata.
+class MediaVisitor final : public platform::WalkVisitor {
+  public:
+    explicit MediaVisitor(std::vector<MediaEntry>& out) : m_out(out) {}
+
+    bool wants(std::string_view name, platform::EntryType listed) override {
+        if (platform::is_writer_temporary(name))
+            return false;
+        // A metadata file the listing says is a plain file needs no look of its own: about every other entry
+        // of a media folder is one.
+        return !(listed == platform::EntryType::File && name.ends_with(metadata_suffix) &&
+                 text::is_valid_utf8(name));
+    }
+
+    Result<void> file(platform::WalkedFile const& file) override {
+        bool const valid_name = text::is_valid_utf8(file.name);
+        if (valid_name && file.name.ends_with(metadata_suffix))
+            return {};
+        std::string path = platform::joined_path(file.folder.path(), file.name);
+        // With a valid name the metadata file is the file's name plus the suffix, beside it.
+        std::optional<MediaMetadata> metadata;
+        if (valid_name) {
+            std::string metadata_name(file.name);
+            metadata_name += metadata_suffix;
+            metadata = read_media_metadata_at(file.folder, metadata_name.c_str());
+        } else {
+            metadata = read_media_metadata(path);
+        }
+        std::string const name = valid_name ? std::string(file.name) : "media";
+        MediaEntry entry{
+            .file_name = name,
+            .path = {},
+            .category = category(file.top ? *file.top : file.name),
+            .media_type = media_type_of_name(file.name),
+            .timestamp = file.status.modified_seconds,
+            .display_name = metadata ? std::move(metadata->display_name) : media_display_name(path),
+            .caption = metadata ? std::move(metadata->caption) : std::string{},
+        };
+        entry.path = text::is_valid_utf8(path) ? std::move(path) : text::to_valid_utf8(path);
+        m_out.push_back(std::move(entry));
+        return {};
+    }
+
+  private:
+    // Files come folder by folder, so the last category's text serves most of them.
+    std::string const& category(std::string_view raw) {
+        if (raw != m_raw_category) {
+            m_raw_category.assign(raw);
+            m_category = text::to_valid_utf8(raw);
+        }
+        return m_category;
+    }
+
+    std::vector<MediaEntry>& m_out;
+    std::string m_raw_category;
+    std::string m_category;
+};
+
+} // namespace
+
+std::string media_type(fs::path const& file) {
+    return media_type_of_name(file.filename().native());
 }
 
 std::string media_display_name(fs::path const& file) {
@@ -227,11 +208,8 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
 
 Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
     std::vector<MediaEntry> out;
-    struct stat info {};
-    if (::stat(media_folder.c_str(), &info) != 0)
-        return out;
-    Walk walk{.out = out, .visited = {Identity{info.st_dev, info.st_ino}}};
-    TRY(walk_folder(walk, media_folder, std::nullopt));
+    MediaVisitor visitor(out);
+    TRY(platform::walk_tree(media_folder.native(), visitor));
     return out;
 }
 

@@ -106,6 +106,28 @@ RenderedSession render_session(std::string_view title, std::int64_t seconds, std
     return out;
 }
 
+namespace {
+
+// Whether the line lower-cases to the heading. An ASCII line lower-cases byte by byte, with no copy; only
+// a line with other characters needs the full mapping.
+bool is_heading(std::string_view line, std::string_view heading) {
+    bool ascii = true;
+    for (char const c : line)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii)
+        return text::to_lower(line) == heading;
+    if (line.size() != heading.size())
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char const c = line[i] >= 'A' && line[i] <= 'Z' ? static_cast<char>(line[i] - 'A' + 'a') : line[i];
+        if (c != heading[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string read_section(std::string_view document, std::string_view name) {
     std::string const heading = text::to_lower("## " + std::string(name));
     LineCursor lines(document);
@@ -114,7 +136,7 @@ std::string read_section(std::string_view document, std::string_view name) {
     while (!found && lines.next(line)) {
         // Lower-casing never makes a "#", so only lines that start with one can be the heading.
         auto const trimmed_line = text::trim(line);
-        found = trimmed_line.starts_with('#') && text::to_lower(trimmed_line) == heading;
+        found = trimmed_line.starts_with('#') && is_heading(trimmed_line, heading);
     }
     if (!found)
         return {};

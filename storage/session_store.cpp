@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
 #include "storage/workspace.hpp"
@@ -20,7 +21,6 @@ namespace {
 
 // How many names "<seconds>-<slug>-N.md" are tried before giving up; far beyond what one second can bring.
 constexpr int max_name_attempts = 10000;
-
 
 // The text after the last dot of a file name; a name whose only dot leads it has no extension.
 bool has_md_extension(std::string_view name) {
@@ -125,35 +125,33 @@ Result<std::vector<SessionDocument>> list_documents(fs::path const& vorrel, Keep
     if (!platform::can_examine(sessions))
         return std::vector<SessionDocument>{};
 
+    auto folder = TRY(platform::Folder::open(sessions.native()));
     std::vector<SessionDocument> documents;
-    std::error_code error;
-    fs::directory_iterator listing(sessions, error);
-    if (error)
-        return Error{platform::system_error_text(error)};
-    for (auto it = listing; it != fs::directory_iterator{}; it.increment(error)) {
-        if (error)
-            return Error{platform::system_error_text(error)};
-        std::string const name = it->path().filename().native();
-        if (!has_md_extension(name))
+    std::string_view raw_name;
+    platform::EntryType listed = platform::EntryType::Unknown;
+    while (TRY(folder.next(raw_name, listed))) {
+        if (!has_md_extension(raw_name))
             continue;
         SessionDocument document;
         SessionListEntry& entry = document.entry;
-        entry.file_name = text::is_valid_utf8(name) ? name : "session.md";
+        bool const valid_name = text::is_valid_utf8(raw_name);
+        entry.file_name = valid_name ? std::string(raw_name) : "session.md";
         entry.timestamp = session_timestamp(entry.file_name);
         // An unreadable document still lists; only its title and type fall back.
-        if (auto read = platform::read_text_file(it->path()))
+        if (auto read = folder.read_file(raw_name.data(), platform::max_document_bytes);
+            read && text::is_valid_utf8(*read))
             document.text = std::move(*read);
         entry.title = listed_title(document.text);
         entry.session_type = read_section(document.text, "Session Type");
         if (entry.session_type.empty())
             entry.session_type = "Other";
-        entry.path = path_text(it->path());
+        std::string path = platform::joined_path(folder.path(), raw_name);
+        entry.path =
+            valid_name && text::is_valid_utf8(folder.path()) ? std::move(path) : text::to_valid_utf8(path);
         if (keep == KeepText::No)
             document.text = std::string();
         documents.push_back(std::move(document));
     }
-    if (error)
-        return Error{platform::system_error_text(error)};
 
     std::stable_sort(documents.begin(), documents.end(),
                      [](auto const& a, auto const& b) { return a.entry.timestamp > b.entry.timestamp; });

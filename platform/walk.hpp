@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/result.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorrel::platform {
+
+// What a folder's listing or a look at an entry says stands under a name. `Unknown` is a listing that did
+// not say (some file systems never do); only a look can tell then.
+enum class EntryType { Unknown, File, Folder, Link, Other };
+
+// What a look at an entry found: with links followed, or the link itself when its target is gone.
+struct EntryStatus {
+    EntryType type = EntryType::Unknown;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t modified_seconds = 0; // 0 for a time before 1970
+};
+
+// One open folder. Entries are named relative to it, so a listing of thousands of files builds no path per
+// entry and looks at each one with a single system call.
+class Folder {
+  public:
+    ~Folder();
+    Folder(Folder&&) noexcept;
+    Folder& operator=(Folder&&) noexcept;
+
+    // Opens a folder by its path (links followed); the error is the system's text.
+    static Result<Folder> open(std::string path);
+
+    // The folder's path as it was opened (or as its parent's path, "/" and the name).
+    std::string const& path() const { return m_path; }
+
+    // The next entry's name and what the listing says it is; false at the end. "." and ".." are left out.
+    // The name ends in a NUL character, as the calls below need, and stays valid until the next call.
+    Result<bool> next(std::string_view& name, EntryType& listed);
+
+    // A look at the entry, links followed; when that fails (a link to nowhere), at the entry itself. The
+    // error is the system's text for the entry that cannot be examined at all.
+    Result<EntryStatus> status(char const* name) const;
+
+    // Names are an entry's name in this folder, ending in a NUL character.
+
+    // Opens an entry that is a folder (links followed).
+    Result<Folder> open_folder(char const* name) const;
+
+    // Reads a file of this folder whole, under the rules of `read_file`: a pipe or a device is refused
+    // without waiting on it, a file beyond `limit` is an error.
+    Result<std::string> read_file(char const* name, std::size_t limit) const;
+
+  private:
+    struct Handle;
+    Folder(std::unique_ptr<Handle> handle, std::string path);
+
+    std::unique_ptr<Handle> m_handle;
+    std::string m_path;
+};
+
+// One file met by `walk_tree`, with the folder it lies in for reading files beside it.
+struct WalkedFile {
+    Folder const& folder;
+    std::string_view name;
+    EntryStatus status;
+    // The name of the walked folder's entry this file lies under; nothing for a file directly in it.
+    std::optional<std::string_view> top;
+};
+
+class WalkVisitor {
+  public:
+    virtual ~WalkVisitor() = default;
+    // Asked first for every entry, from its name and what the listing says alone: false skips it without a
+    // look of its own, which is most of the cost of a walk.
+    virtual bool wants(std::string_view name, EntryType listed) = 0;
+    // Every wanted entry that is not a folder (links followed): files, links to nowhere, pipes, devices.
+    virtual Result<void> file(WalkedFile const& file) = 0;
+};
+
+// Walks every folder under `root` depth first, each in the order the file system lists it. Links are
+// followed, but each real folder is entered once however many links lead to it, so a link back up the tree
+// ends and a fan of links costs no more than the folders. A folder with nothing there answers nothing; a
+// failure names the folder or entry it met as "system text: path".
+Result<void> walk_tree(std::string const& root, WalkVisitor& visitor);
+
+// A path and a name joined the way `std::filesystem::path` joins them: one "/" between, none added after a
+// path that already ends in one.
+std::string joined_path(std::string_view folder, std::string_view name);
+
+} // namespace vorrel::platform

@@ -1,0 +1,192 @@
+#include "platform/walk.hpp"
+
+#include "platform/fs.hpp"
+#include "platform/read.posix.hpp"
+#include "platform/text.hpp"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vorrel::platform {
+
+struct Folder::Handle {
+    DIR* listing = nullptr;
+    ~Handle() {
+        if (listing)
+            ::closedir(listing);
+    }
+};
+
+namespace {
+
+EntryType listed_type(unsigned char d_type) {
+    switch (d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_LNK:
+        return EntryType::Link;
+    case DT_UNKNOWN:
+        return EntryType::Unknown;
+    default:
+        return EntryType::Other;
+    }
+}
+
+EntryStatus status_of(struct stat const& info) {
+    EntryType type = EntryType::Other;
+    if (S_ISREG(info.st_mode))
+        type = EntryType::File;
+    else if (S_ISDIR(info.st_mode))
+        type = EntryType::Folder;
+    else if (S_ISLNK(info.st_mode))
+        type = EntryType::Link;
+    return EntryStatus{
+        .type = type,
+        .device = static_cast<std::uint64_t>(info.st_dev),
+        .inode = static_cast<std::uint64_t>(info.st_ino),
+        .modified_seconds = info.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(info.st_mtim.tv_sec),
+    };
+}
+
+} // namespace
+
+Folder::Folder(std::unique_ptr<Handle> handle, std::string path)
+    : m_handle(std::move(handle)), m_path(std::move(path)) {}
+Folder::~Folder() = default;
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+
+Result<Folder> Folder::open(std::string path) {
+    DIR* listing = ::opendir(path.c_str());
+    if (!listing)
+        return Error{errno_text(errno)};
+    auto handle = std::make_unique<Handle>();
+    handle->listing = listing;
+    return Folder(std::move(handle), std::move(path));
+}
+
+Result<bool> Folder::next(std::string_view& name, EntryType& listed) {
+    while (true) {
+        errno = 0;
+        dirent const* entry = ::readdir(m_handle->listing);
+        if (!entry) {
+            if (errno != 0)
+                return Error{errno_text(errno)};
+            return false;
+        }
+        std::string_view const found = entry->d_name;
+        if (found == "." || found == "..")
+            continue;
+        name = found;
+        listed = listed_type(entry->d_type);
+        return true;
+    }
+}
+
+Result<EntryStatus> Folder::status(char const* name) const {
+    int const fd = ::dirfd(m_handle->listing);
+    struct stat info {};
+    if (::fstatat(fd, name, &info, 0) == 0 || ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return status_of(info);
+    return Error{errno_text(errno)};
+}
+
+Result<Folder> Folder::open_folder(char const* name) const {
+    int const opened = ::openat(::dirfd(m_handle->listing), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return Error{errno_text(errno)};
+    DIR* listing = ::fdopendir(opened);
+    if (!listing) {
+        int const error_number = errno;
+        ::close(opened);
+        return Error{errno_text(error_number)};
+    }
+    auto handle = std::make_unique<Handle>();
+    handle->listing = listing;
+    return Folder(std::move(handle), joined_path(m_path, name));
+}
+
+Result<std::string> Folder::read_file(char const* name, std::size_t limit) const {
+    return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit);
+}
+
+std::string joined_path(std::string_view folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder);
+    if (!folder.empty() && !folder.ends_with('/'))
+        out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+namespace {
+
+struct Identity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(Identity const&) const = default;
+};
+
+struct TreeWalk {
+    WalkVisitor& visitor;
+    std::set<Identity> visited;
+};
+
+Error walk_error(std::string const& system_text, std::string_view where) {
+    return Error{system_text + ": " + text::shown_path(where)};
+}
+
+Result<void> walk_folder(TreeWalk& walk, Folder& folder, std::optional<std::string_view> top) {
+    std::string_view name;
+    EntryType listed = EntryType::Unknown;
+    while (true) {
+        auto more = folder.next(name, listed);
+        if (!more)
+            return walk_error(more.error(), folder.path());
+        if (!*more)
+            return {};
+        if (!walk.visitor.wants(name, listed))
+            continue;
+        auto const status = folder.status(name.data());
+        if (!status)
+            return walk_error(status.error(), joined_path(folder.path(), name));
+        if (status->type != EntryType::Folder) {
+            TRY(walk.visitor.file(WalkedFile{.folder = folder, .name = name, .status = *status, .top = top}));
+            continue;
+        }
+        if (!walk.visited.insert(Identity{status->device, status->inode}).second)
+            continue;
+        auto inner = folder.open_folder(name.data());
+        if (!inner)
+            return walk_error(inner.error(), joined_path(folder.path(), name));
+        // The name lives in the listing's buffer, which the inner walk does not touch; at the top the
+        // category must outlive it, so it is kept.
+        std::string const kept_top = top ? std::string() : std::string(name);
+        TRY(walk_folder(walk, *inner, top ? top : std::optional<std::string_view>(kept_top)));
+    }
+}
+
+} // namespace
+
+Result<void> walk_tree(std::string const& root, WalkVisitor& visitor) {
+    struct stat info {};
+    if (::stat(root.c_str(), &info) != 0)
+        return {};
+    auto folder = Folder::open(root);
+    if (!folder)
+        return walk_error(folder.error(), root);
+    TreeWalk walk{.visitor = visitor,
+                  .visited = {Identity{static_cast<std::uint64_t>(info.st_dev),
+                                       static_cast<std::uint64_t>(info.st_ino)}}};
+    return walk_folder(walk, *folder, std::nullopt);
+}
+
+} // namespace vorrel::platform
