@@ -152,7 +152,7 @@ TEST(HeldAnswers, CheckedInVorrel) {
     set_modification_time(vorrel / "media" / "datasheet.pdf", 1600000000);
     // Odd entries the walks meet in real folders: a link to a file, a link to nowhere, a link back up the
     // tree, a name that is not valid text and a pipe, which must be listed without being opened.
-    fs::create_symlink("../datasheet.pdf", vorrel / "media" / "photos" / "sheet-link.pdf");
+    fs::create_symlink("../../vorrel.json", vorrel / "media" / "photos" / "sheet-link.pdf");
     fs::create_symlink("gone.png", vorrel / "media" / "photos" / "dangling.png");
     fs::create_symlink("..", vorrel / "media" / "photos" / "up");
     write_all(vorrel / "media" / "photos" / "bad-\xFF-name.png", "x");
@@ -160,8 +160,12 @@ TEST(HeldAnswers, CheckedInVorrel) {
     ASSERT_EQ(::mkfifo((vorrel / "sessions" / "9-pipe.md").c_str(), 0644), 0);
     write_all(vorrel / "sessions" / "1700000400-bad-\xFE.md",
               "# Session: Bad \xFF bytes\n\n## Session Type\nDesign\n");
-    for (auto const& name : {"sheet-link.pdf", "dangling.png", "up", "bad-\xFF-name.png", "pipe.png"})
-        set_modification_time(vorrel / "media" / "photos" / name, 1650000000);
+    // Distinct times: entries of equal time keep the order the folder lists them in, which differs between
+    // file systems.
+    set_modification_time(vorrel / "vorrel.json", 1600000500);
+    std::int64_t seconds = 1650000000;
+    for (auto const& name : {"sheet-link.pdf", "dangling.png", "up", "pipe.png", "bad-\xFF-name.png"})
+        set_modification_time(vorrel / "media" / "photos" / name, ++seconds);
     box.clock.seconds = 1700001234;
     expect_all_held(box, vorrel, "populated");
 }
