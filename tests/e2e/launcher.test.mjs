@@ -305,8 +305,9 @@ describe('removing from the launcher', () => {
 describe('process lifetime', () => {
   test('closing the launcher leaves a workspace window running; closing that ends the process', async () => {
     const home = makeHome();
+    let program;
     try {
-      const program = await startProgram({ home });
+      program = await startProgram({ home });
       const launcher = await program.launcher();
       const vorrel = await invoke(launcher, 'create_vorrel', { name: 'Lifetime', kind: '' });
       const opened = await invoke(launcher, 'shell:create_window', {
@@ -330,6 +331,8 @@ describe('process lifetime', () => {
       assert.equal(code, 0);
       program.browser.disconnect();
     } finally {
+      // A failure above must not leave the program running for the rest of the suite.
+      if (program && !program.hasExited) await program.stop();
       removeHome(home);
     }
   });
