@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <map>
-#include <sys/stat.h>
 
 namespace vorrel::storage {
 
@@ -115,7 +114,7 @@ class TrimmedLines {
 std::string folder_name(fs::path path) {
     if (!path.has_filename() && path.has_relative_path())
         path = path.parent_path();
-    return path.filename().native();
+    return platform::utf8_of(path.filename());
 }
 
 } // namespace
@@ -366,7 +365,7 @@ Vorrel context_vorrel(fs::path const& vorrel) {
         return **stored;
     std::string const name = folder_name(vorrel);
     bool const has_name = !name.empty() && name != "." && name != "..";
-    Vorrel fallback = fallback_vorrel(has_name ? fs::path(name) : fs::path("unknown-vorrel"));
+    Vorrel fallback = fallback_vorrel(has_name ? platform::path_from_utf8(name) : fs::path("unknown-vorrel"));
     fallback.path = path_text(vorrel);
     return fallback;
 }
@@ -394,7 +393,7 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
     for (auto it = listing; it != fs::directory_iterator{}; it.increment(error)) {
         if (error)
             return Error{platform::system_error_text(error)};
-        std::string name = it->path().filename().native();
+        std::string name = platform::utf8_of(it->path().filename());
         if (platform::is_writer_temporary(name))
             continue;
         if (!text::is_valid_utf8(name))
@@ -426,8 +425,7 @@ Result<std::string> read_context_pack(fs::path const& vorrel) {
 Result<fs::path> context_pack_to_open(fs::path const& vorrel) {
     TRY(require_absolute_vorrel_path(vorrel));
     fs::path const file = context_pack_path(vorrel);
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
+    if (!platform::can_examine(file))
         return Error{std::string(context_pack_not_generated_text)};
     return file;
 }

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorrel::storage {
 
@@ -32,12 +30,11 @@ bool has_usable_name(std::string const& name) {
 }
 
 bool exists_as_entry(fs::path const& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::file_status(path, platform::Links::Keep).has_value();
 }
 
-std::uint64_t modification_seconds(struct stat const& info) {
-    return info.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(info.st_mtim.tv_sec);
+std::uint64_t modification_seconds(platform::FileStatus const& info) {
+    return info.modified_seconds < 0 ? 0 : static_cast<std::uint64_t>(info.modified_seconds);
 }
 
 // "photo.jpg" → "photo-2.jpg", "README" → "README-2": the counter goes before the extension so the
@@ -65,24 +62,16 @@ Result<fs::path> copy_without_replacing(fs::path const& source, fs::path const& 
     }
 }
 
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator<(Identity const& other) const {
-        return device != other.device ? device < other.device : inode < other.inode;
-    }
-};
-
 struct Walk {
     std::vector<MediaEntry>& out;
     // Every real folder the walk has entered. Links are followed, but each folder is listed once however
     // many links lead to it, so links back up the tree end and a fan of links costs no more than the folders.
-    std::set<Identity> visited;
+    std::set<platform::FileIdentity> visited;
 };
 
 // A failure names the folder or file it met, since a walk meets many.
 Error walk_error(std::string const& system_text, fs::path const& where) {
-    return Error{system_text + ": " + text::shown_path(where.native())};
+    return Error{system_text + ": " + text::shown_path(platform::utf8_of(where))};
 }
 
 Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::string> const& category) {
@@ -94,7 +83,7 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
         if (error)
             return walk_error(platform::system_error_text(error), folder);
         fs::path const& path = it->path();
-        std::string const raw_name = path.filename().native();
+        std::string const raw_name = platform::utf8_of(path.filename());
         // What a killed write left behind is not the user's media.
         if (platform::is_writer_temporary(raw_name))
             continue;
@@ -106,10 +95,10 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
             continue;
         std::string const entry_category = category ? *category : text::to_valid_utf8(raw_name);
 
-        struct stat info {};
-        bool const followed = ::stat(path.c_str(), &info) == 0;
-        if (followed && S_ISDIR(info.st_mode)) {
-            if (!walk.visited.insert(Identity{info.st_dev, info.st_ino}).second)
+        auto info = platform::file_status(path, platform::Links::Follow);
+        bool const followed = info.has_value();
+        if (followed && info->kind == platform::FileKind::Folder) {
+            if (!walk.visited.insert(info->identity).second)
                 continue;
             TRY(walk_folder(walk, path, entry_category));
             continue;
@@ -120,20 +109,20 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
             continue;
         // A link whose target is gone is still an entry of the folder; it is listed with its own time
         // rather than failing the whole library.
-        if (!followed && ::lstat(path.c_str(), &info) != 0)
-            return walk_error(platform::errno_text(errno), path);
+        if (!followed && !(info = platform::file_status(path, platform::Links::Keep)))
+            return walk_error(info.error(), path);
 
         // With a valid name the metadata file is the path plus the suffix; building it as text spares the
         // path arithmetic of the general rule.
-        auto const metadata = valid_name
-                                  ? read_media_metadata_file(path.native() + std::string(metadata_suffix))
-                                  : read_media_metadata(path);
+        auto const metadata = valid_name ? read_media_metadata_file(platform::path_from_utf8(
+                                               platform::utf8_of(path) + std::string(metadata_suffix)))
+                                         : read_media_metadata(path);
         walk.out.push_back(MediaEntry{
             .file_name = name,
             .path = path_text(path),
             .category = entry_category,
             .media_type = media_type(path),
-            .timestamp = modification_seconds(info),
+            .timestamp = modification_seconds(*info),
             .display_name = metadata ? metadata->display_name : media_display_name(path),
             .caption = metadata ? metadata->caption : std::string{},
         });
@@ -146,7 +135,7 @@ Result<void> walk_folder(Walk& walk, fs::path const& folder, std::optional<std::
 } // namespace
 
 std::string media_type(fs::path const& file) {
-    std::string const name = file.filename().native();
+    std::string const name = platform::utf8_of(file.filename());
     auto const dot = extension_dot(name);
     if (dot == std::string::npos)
         return "file";
@@ -169,7 +158,7 @@ std::string media_type(fs::path const& file) {
 }
 
 std::string media_display_name(fs::path const& file) {
-    std::string const name = file.filename().native();
+    std::string const name = platform::utf8_of(file.filename());
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return "Untitled media";
     return name.substr(0, extension_dot(name));
@@ -207,14 +196,14 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
     for (auto const& source : picked) {
         // A name that is not valid text would share the fallback metadata file "media.vorrel-media.json"
         // with every other such file; the copy takes the name with the bad bytes replaced instead.
-        std::string const name = text::to_valid_utf8(source.filename().native());
+        std::string const name = text::to_valid_utf8(platform::utf8_of(source.filename()));
         if (!has_usable_name(name))
             continue;
         fs::path const destination = TRY(copy_without_replacing(source, batch, name));
         std::string const display_name = media_display_name(destination);
         TRY(write_media_metadata(destination, MediaMetadata{.display_name = display_name, .caption = ""}));
         copied.push_back(MediaAttachment{
-            .file_name = text::to_valid_utf8(destination.filename().native()),
+            .file_name = text::to_valid_utf8(platform::utf8_of(destination.filename())),
             .path = path_text(destination),
             .category = slug,
             .media_type = media_type(destination),
@@ -227,10 +216,10 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
 
 Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
     std::vector<MediaEntry> out;
-    struct stat info {};
-    if (::stat(media_folder.c_str(), &info) != 0)
+    auto const info = platform::file_status(media_folder, platform::Links::Follow);
+    if (!info)
         return out;
-    Walk walk{.out = out, .visited = {Identity{info.st_dev, info.st_ino}}};
+    Walk walk{.out = out, .visited = {info->identity}};
     TRY(walk_folder(walk, media_folder, std::nullopt));
     return out;
 }
@@ -255,7 +244,7 @@ Result<void> delete_media_file(fs::path const& file) {
     TRY(platform::remove_file(file));
     // Without a usable name of its own the file has no metadata file of its own either: the fallback
     // "media.vorrel-media.json" belongs to a file named "media" and stays.
-    std::string const name = file.filename().native();
+    std::string const name = platform::utf8_of(file.filename());
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return {};
     fs::path const metadata = media_metadata_path(file);

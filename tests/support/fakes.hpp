@@ -59,7 +59,7 @@ struct Sandbox {
     FakeFilePicker file_picker;
     platform::Services services{environment, clock, processes, file_picker};
 
-    Sandbox() { environment.values["HOME"] = home.path().string(); }
+    Sandbox() { environment.values[platform::profile_variable] = home.path().string(); }
     std::filesystem::path root() const { return home.path() / "Projects" / "Vorrels"; }
 };
 
