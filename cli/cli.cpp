@@ -286,7 +286,7 @@ Result<Json> call_arguments(Words words, std::istream& in) {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } else if (words.size() == 2 && words[1].starts_with('@')) {
         auto const file = words[1].substr(1);
-        auto read = platform::read_file(file);
+        auto read = platform::read_file(platform::path_from_utf8(file));
         if (!read)
             return Error{"vorrel: cannot read the arguments from " + file + ": " + read.error()};
         text = std::move(*read);

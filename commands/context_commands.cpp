@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 #include "commands/path_arguments.hpp"
+#include "platform/fs.hpp"
 #include "storage/context_pack.hpp"
 #include "tools/launch_plans.hpp"
 
@@ -28,7 +29,7 @@ void add_context_commands(CommandTable& table) {
         TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
         auto const file = TRY(storage::context_pack_to_open(vorrel.path));
         // The same opener as any file the user opens in its default application.
-        TRY(services.processes.start(tools::host_plans().default_application(file.native())));
+        TRY(services.processes.start(tools::host_plans().default_application(platform::utf8_of(file))));
         return Json(nullptr);
     });
 }

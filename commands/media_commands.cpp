@@ -1,6 +1,7 @@
 #include "commands/command_table.hpp"
 #include "commands/media_json.hpp"
 #include "commands/path_arguments.hpp"
+#include "platform/fs.hpp"
 #include "storage/media_store.hpp"
 
 namespace vorrel::commands {
@@ -28,7 +29,7 @@ void add_media_commands(CommandTable& table) {
     table.add("delete_media_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         TRY(TRY(workspace_scope(services)).media_file(path));
-        TRY(storage::delete_media_file(path));
+        TRY(storage::delete_media_file(platform::path_from_utf8(path)));
         return Json(nullptr);
     });
 }

@@ -1,6 +1,7 @@
 #include "commands/command_table.hpp"
 #include "commands/path_arguments.hpp"
 #include "commands/session_json.hpp"
+#include "platform/fs.hpp"
 #include "storage/media_metadata.hpp"
 #include "storage/session_store.hpp"
 
@@ -19,7 +20,8 @@ void add_session_commands(CommandTable& table) {
         // Each attachment's metadata file is written beside it, so both must lie in this vorrel's media.
         for (auto const& media : session.media) {
             TRY(vorrel.scope.attachment(vorrel.path, media.path));
-            TRY(vorrel.scope.attachment(vorrel.path, storage::media_metadata_path(media.path).native()));
+            TRY(vorrel.scope.attachment(vorrel.path, platform::utf8_of(storage::media_metadata_path(
+                                                         platform::path_from_utf8(media.path)))));
         }
         return Json(TRY(storage::create_session(services.clock, vorrel.path, session)));
     });
@@ -32,19 +34,19 @@ void add_session_commands(CommandTable& table) {
     table.add("read_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Read));
-        return Json(TRY(storage::read_session_file(path)));
+        return Json(TRY(storage::read_session_file(platform::path_from_utf8(path))));
     });
     table.add("save_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         auto const content = TRY(args.text("content"));
         TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Write));
-        TRY(storage::save_session_file(path, content));
+        TRY(storage::save_session_file(platform::path_from_utf8(path), content));
         return Json(nullptr);
     });
     table.add("delete_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Delete));
-        TRY(storage::delete_session_file(path));
+        TRY(storage::delete_session_file(platform::path_from_utf8(path)));
         return Json(nullptr);
     });
 }

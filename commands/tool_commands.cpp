@@ -1,4 +1,5 @@
 #include "commands/command_table.hpp"
+#include "platform/fs.hpp"
 #include "tools/launch.hpp"
 
 namespace vorrel::commands {
@@ -35,9 +36,10 @@ bool is_web_address(std::string_view target) {
 Result<void> check_open_target(platform::Services const& services, std::string const& target) {
     if (is_web_address(target))
         return {};
-    if (!std::filesystem::path(target).is_absolute())
+    auto const path = platform::path_from_utf8(target);
+    if (!path.is_absolute())
         return Error{"File path must be an absolute path or a web address."};
-    TRY(TRY(workspace_scope(services)).inside(target));
+    TRY(TRY(workspace_scope(services)).inside(path));
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/result.hpp"
 
+#include <compare>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +14,30 @@ namespace vorrel::platform {
 // The operating system's own message for a failed operation, passed on unchanged.
 std::string system_error_text(std::error_code const& error);
 std::string errno_text(int error_number);
+
+// Paths are UTF-8 text everywhere in the core. On Windows they meet the system as UTF-16 here, never through
+// the ANSI code page; on POSIX the bytes pass as they are. A Windows name that is not valid UTF-16 keeps its
+// lone surrogates as three-byte sequences, which are not valid UTF-8, so it round-trips and reads as invalid.
+std::filesystem::path path_from_utf8(std::string_view text);
+std::string utf8_of(std::filesystem::path const& path);
+
+// What the system says of one entry. The identity tells two names of one folder apart from two folders:
+// device and inode on POSIX, volume serial number and file index on Windows (where stat reports inode 0).
+enum class FileKind { Regular, Folder, Link, Other };
+enum class Links { Follow, Keep };
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(FileIdentity const&) const = default;
+};
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    std::int64_t modified_seconds = 0;
+    FileIdentity identity;
+};
+// With Links::Keep a link is reported as a link; with Links::Follow as what it names. The error is the
+// system's text (a link to nowhere cannot be followed).
+Result<FileStatus> file_status(std::filesystem::path const& path, Links links);
 
 // Writes the whole file through a temporary file in the same folder, flushed to disk and renamed over the
 // target, so a crash or a full disk never leaves a half-written document. A link at the target is written

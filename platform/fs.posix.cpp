@@ -1,4 +1,5 @@
 #include "platform/fs.hpp"
+#include "platform/fs_detail.hpp"
 #include "platform/read.posix.hpp"
 #include "platform/text.hpp"
 
@@ -25,6 +26,29 @@ std::string system_error_text(std::error_code const& error) { return error.messa
 
 std::string errno_text(int error_number) { return std::generic_category().message(error_number); }
 
+fs::path path_from_utf8(std::string_view text) {
+    return fs::path(std::string(text));
+}
+
+std::string utf8_of(fs::path const& path) {
+    return path.native();
+}
+
+Result<FileStatus> file_status(fs::path const& path, Links links) {
+    struct stat info {};
+    int const result = links == Links::Follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (result != 0)
+        return Error{errno_text(errno)};
+    FileStatus status;
+    status.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
+                  : S_ISDIR(info.st_mode) ? FileKind::Folder
+                  : S_ISLNK(info.st_mode) ? FileKind::Link
+                                          : FileKind::Other;
+    status.modified_seconds = info.st_mtim.tv_sec;
+    status.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return status;
+}
+
 namespace {
 
 Result<void> write_all(int fd, std::string_view bytes) {
@@ -39,19 +63,6 @@ Result<void> write_all(int fd, std::string_view bytes) {
         written += static_cast<std::size_t>(n);
     }
     return {};
-}
-
-constexpr std::string_view temporary_prefix = ".vorrel-";
-constexpr std::string_view temporary_suffix = ".tmp";
-constexpr std::size_t temporary_digits = 12;
-
-// Short and independent of the target's name, so a target whose name is near the length limit still works.
-std::string temporary_name() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, ".vorrel-%012llx.tmp",
-                  static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
-    return buffer;
 }
 
 // A temporary file this old belongs to a write that was killed, never to one still running.
@@ -99,15 +110,6 @@ Result<CreateOutcome> link_in_place(fs::path const& temporary, fs::path const& t
 }
 
 } // namespace
-
-bool is_writer_temporary(std::string_view name) {
-    if (name.size() != temporary_prefix.size() + temporary_digits + temporary_suffix.size() ||
-        !name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix))
-        return false;
-    auto const digits = name.substr(temporary_prefix.size(), temporary_digits);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 std::size_t longest_file_name(fs::path const& folder) {
     fs::path existing = folder;
@@ -269,14 +271,6 @@ bool can_examine(fs::path const& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-namespace {
-
-std::string too_large_text() {
-    return "File is too large to open (more than " + std::string(max_document_size_text) + ").";
-}
-
-} // namespace
-
 Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     return read_opened_file(::open(path.c_str(), read_flags, 0), limit);
 }
@@ -323,13 +317,6 @@ Result<std::string> read_opened_file(int fd, std::size_t limit) {
     }
     ::close(fd);
     return out;
-}
-
-Result<std::string> read_text_file(fs::path const& path, std::size_t limit) {
-    auto bytes = TRY(read_file(path, limit));
-    if (!text::is_valid_utf8(bytes))
-        return Error{errno_text(EILSEQ)};
-    return bytes;
 }
 
 Result<void> remove_file(fs::path const& path) {

@@ -13,6 +13,13 @@ namespace vorrel::platform {
 
 // The operating-system services the core needs, behind one small interface each so tests can give fakes.
 
+// The environment variable naming the user's profile folder, under which the workspace lives.
+#ifdef _WIN32
+inline constexpr char profile_variable[] = "USERPROFILE";
+#else
+inline constexpr char profile_variable[] = "HOME";
+#endif
+
 class Environment {
 public:
     virtual ~Environment() = default;

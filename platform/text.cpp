@@ -1,10 +1,8 @@
 #include "platform/text.hpp"
+#include "platform/text_detail.hpp"
 
-#include <clocale>
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
-#include <locale.h>
 
 namespace vorrel::text {
 
@@ -68,16 +66,6 @@ void encode(char32_t cp, std::string& out) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
-}
-
-// The C library's Unicode tables give the simple lower-case mapping; the one character whose full mapping
-// differs (capital I with dot above) is handled by hand.
-locale_t unicode_locale() {
-    static locale_t const locale = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        return l;
-    }();
-    return locale;
 }
 
 bool is_white_space(char32_t cp) {
@@ -149,12 +137,10 @@ std::string to_lower(std::string_view utf8) {
         } else if (cp < 0x80) {
             out.push_back(static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp));
         } else if (cp == 0x130) {
+            // The one character whose full mapping differs from the simple one the system gives.
             out += "i\xCC\x87";
         } else {
-            auto const locale = unicode_locale();
-            char32_t const lower =
-                locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp;
-            encode(lower, out);
+            encode(simple_lower(cp), out);
         }
     }
     return out;

@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <map>
-#include <sys/stat.h>
 
 namespace vorrel::storage {
 
@@ -116,7 +115,7 @@ class TrimmedLines {
 std::string folder_name(fs::path path) {
     if (!path.has_filename() && path.has_relative_path())
         path = path.parent_path();
-    return path.filename().native();
+    return platform::utf8_of(path.filename());
 }
 
 } // namespace
@@ -367,7 +366,7 @@ Vorrel context_vorrel(fs::path const& vorrel) {
         return **stored;
     std::string const name = folder_name(vorrel);
     bool const has_name = !name.empty() && name != "." && name != "..";
-    Vorrel fallback = fallback_vorrel(has_name ? fs::path(name) : fs::path("unknown-vorrel"));
+    Vorrel fallback = fallback_vorrel(has_name ? platform::path_from_utf8(name) : fs::path("unknown-vorrel"));
     fallback.path = path_text(vorrel);
     return fallback;
 }
@@ -422,8 +421,7 @@ Result<std::string> read_context_pack(fs::path const& vorrel) {
 Result<fs::path> context_pack_to_open(fs::path const& vorrel) {
     TRY(require_absolute_vorrel_path(vorrel));
     fs::path const file = context_pack_path(vorrel);
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
+    if (!platform::can_examine(file))
         return Error{std::string(context_pack_not_generated_text)};
     return file;
 }

@@ -52,7 +52,7 @@ Result<ProjectDirection> read_project_direction(fs::path const& vorrel) {
     auto const read = platform::read_text_file(document);
     // The context pack reads the direction among many files; the text says which one failed.
     if (!read)
-        return Error{read.error() + ": " + text::shown_path(document.native())};
+        return Error{read.error() + ": " + text::shown_path(platform::utf8_of(document))};
     auto const& text = *read;
     return ProjectDirection{
         .goal = read_section(text, "Project Goal"),

@@ -54,7 +54,7 @@ std::optional<MediaMetadata> read_written_form(std::string_view text) {
 
 fs::path media_metadata_path(fs::path const& media_file) {
     fs::path const file = without_trailing_separator(media_file);
-    std::string name = file.filename().native();
+    std::string name = platform::utf8_of(file.filename());
     if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(name))
         name = "media";
     return file.parent_path() / (name + metadata_suffix);

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorrel::storage {
 
@@ -32,8 +30,7 @@ bool has_usable_name(std::string const& name) {
 }
 
 bool exists_as_entry(fs::path const& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::file_status(path, platform::Links::Keep).has_value();
 }
 
 // "photo.jpg" → "photo-2.jpg", "README" → "README-2": the counter goes before the extension so the
@@ -146,11 +143,11 @@ class MediaVisitor final : public platform::WalkVisitor {
 } // namespace
 
 std::string media_type(fs::path const& file) {
-    return media_type_of_name(file.filename().native());
+    return media_type_of_name(platform::utf8_of(file.filename()));
 }
 
 std::string media_display_name(fs::path const& file) {
-    std::string const name = file.filename().native();
+    std::string const name = platform::utf8_of(file.filename());
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return "Untitled media";
     return name.substr(0, extension_dot(name));
@@ -188,14 +185,14 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
     for (auto const& source : picked) {
         // A name that is not valid text would share the fallback metadata file "media.vorrel-media.json"
         // with every other such file; the copy takes the name with the bad bytes replaced instead.
-        std::string const name = text::to_valid_utf8(source.filename().native());
+        std::string const name = text::to_valid_utf8(platform::utf8_of(source.filename()));
         if (!has_usable_name(name))
             continue;
         fs::path const destination = TRY(copy_without_replacing(source, batch, name));
         std::string const display_name = media_display_name(destination);
         TRY(write_media_metadata(destination, MediaMetadata{.display_name = display_name, .caption = ""}));
         copied.push_back(MediaAttachment{
-            .file_name = text::to_valid_utf8(destination.filename().native()),
+            .file_name = text::to_valid_utf8(platform::utf8_of(destination.filename())),
             .path = path_text(destination),
             .category = slug,
             .media_type = media_type(destination),
@@ -233,7 +230,7 @@ Result<void> delete_media_file(fs::path const& file) {
     TRY(platform::remove_file(file));
     // Without a usable name of its own the file has no metadata file of its own either: the fallback
     // "media.vorrel-media.json" belongs to a file named "media" and stays.
-    std::string const name = file.filename().native();
+    std::string const name = platform::utf8_of(file.filename());
     if (!has_usable_name(name) || !text::is_valid_utf8(name))
         return {};
     fs::path const metadata = media_metadata_path(file);

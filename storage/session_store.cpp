@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorrel::storage {
 
@@ -39,8 +37,8 @@ Result<void> require_absolute_file_path(fs::path const& path) {
 std::string default_display_name(fs::path path) {
     if (!path.has_filename() && path.has_relative_path())
         path = path.parent_path();
-    std::string const name = path.filename().native();
-    std::string const stem = path.stem().native();
+    std::string const name = platform::utf8_of(path.filename());
+    std::string const stem = platform::utf8_of(path.stem());
     if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(stem))
         return "Untitled media";
     return stem;
@@ -79,7 +77,7 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
     // Every path is checked before anything is written, so a bad attachment leaves the disk as it was.
     TRY(require_absolute_vorrel_path(vorrel));
     for (auto const& media : session.media)
-        if (!fs::path(media.path).is_absolute())
+        if (!platform::path_from_utf8(media.path).is_absolute())
             return Error{"Media path must be an absolute path."};
 
     fs::path const sessions = vorrel / "sessions";
@@ -186,10 +184,9 @@ Result<void> save_session_file(fs::path const& path, std::string_view content) {
 Result<void> delete_session_file(fs::path const& path) {
     TRY(require_absolute_file_path(path));
     // A link to nowhere is still an entry of the folder, and removable.
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0)
+    if (!platform::file_status(path, platform::Links::Keep))
         return {};
-    if (!has_md_extension(path.filename().native()))
+    if (!has_md_extension(platform::utf8_of(path.filename())))
         return Error{"Refusing to delete non-session file."};
     return platform::remove_file(path);
 }

@@ -17,13 +17,15 @@ std::vector<std::string_view> const vorrel_subfolders = {
     "sessions", "media", "notes", "decisions", "issues", "bom", "code", "cad", "exports", "context",
 };
 
-std::string path_text(fs::path const& path) { return text::to_valid_utf8(path.native()); }
+std::string path_text(fs::path const& path) {
+    return text::to_valid_utf8(platform::utf8_of(path));
+}
 
 Result<fs::path> workspace_root(platform::Environment const& environment) {
-    auto const home = environment.get("HOME");
+    auto const home = environment.get(platform::profile_variable);
     if (!home || home->empty() || !text::is_valid_utf8(*home))
         return Error{"Could not find USERPROFILE directory."};
-    return fs::path(*home) / "Projects" / "Vorrels";
+    return platform::path_from_utf8(*home) / "Projects" / "Vorrels";
 }
 
 std::string vorrel_json(Vorrel const& vorrel) {
@@ -81,7 +83,7 @@ Result<Vorrel> create_vorrel(platform::Environment const& environment, std::stri
 }
 
 Vorrel fallback_vorrel(fs::path const& folder) {
-    std::string folder_name = folder.filename().native();
+    std::string folder_name = platform::utf8_of(folder.filename());
     if (!text::is_valid_utf8(folder_name))
         folder_name = "unknown-vorrel";
     std::string name = folder_name;
@@ -163,13 +165,14 @@ Result<fs::path> resolve_vorrel_path(std::string_view path, WorkspaceScope const
     std::string const trimmed{text::trim(path)};
     if (trimmed.empty())
         return Error{"Vorrel path is empty."};
-    if (!fs::path(trimmed).is_absolute())
+    fs::path const given = platform::path_from_utf8(trimmed);
+    if (!given.is_absolute())
         return Error{"Vorrel path must be an absolute path."};
-    if (!platform::can_examine(trimmed))
+    if (!platform::can_examine(given))
         return Error{"Vorrel path does not exist: " + text::shown_path(trimmed)};
     if (scope)
         TRY(scope->vorrel_folder(trimmed));
-    auto canonical = platform::canonical_path(trimmed);
+    auto canonical = platform::canonical_path(given);
     if (!canonical)
         return Error{"Could not resolve vorrel path: " + canonical.error()};
     return *canonical;
@@ -183,7 +186,7 @@ Result<fs::path> resolve_subfolder(std::string_view path, std::string_view folde
         return Error{"Folder name cannot be empty."};
     if (name.find("..") != std::string::npos || name.find_first_of("\\/:") != std::string::npos)
         return Error{"Invalid folder name."};
-    fs::path const target = root / name;
+    fs::path const target = root / platform::path_from_utf8(name);
     // A subfolder that is a link out of the workspace is refused before anything is created through it.
     if (scope)
         TRY(scope->inside(target));

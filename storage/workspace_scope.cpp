@@ -1,11 +1,11 @@
 #include "storage/workspace_scope.hpp"
+#include "platform/fs.hpp"
 
 #include "platform/scope.hpp"
 #include "platform/text.hpp"
 #include "storage/workspace.hpp"
 
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vorrel::storage {
@@ -16,11 +16,11 @@ using platform::Missing;
 namespace {
 
 Error refusal(std::string_view text, fs::path const& path) {
-    return Error{std::string(text) + text::shown_path(path.native())};
+    return Error{std::string(text) + text::shown_path(platform::utf8_of(path))};
 }
 
 bool is_session_name(fs::path const& name) {
-    std::string const& text = name.native();
+    std::string const& text = platform::utf8_of(name);
     auto const dot = text.rfind('.');
     return dot != std::string::npos && dot != 0 && text.substr(dot + 1) == "md";
 }
@@ -65,7 +65,7 @@ std::vector<fs::path> parts_below(fs::path const& real_root, std::optional<fs::p
 } // namespace
 
 Result<fs::path> WorkspaceScope::vorrel_folder(std::string_view path) const {
-    fs::path const given(path);
+    fs::path const given = platform::path_from_utf8(path);
     if (!given.is_absolute())
         return Error{"Vorrel path must be an absolute path."};
     auto const real = platform::real_location(given, Missing::JudgeByParent);
@@ -78,7 +78,7 @@ Result<fs::path> WorkspaceScope::vorrel_folder(std::string_view path) const {
 }
 
 Result<fs::path> WorkspaceScope::session_document(std::string_view path, SessionUse use) const {
-    fs::path const given(path);
+    fs::path const given = platform::path_from_utf8(path);
     if (!given.is_absolute())
         return Error{"Session path must be an absolute path."};
     // The name must stand in a sessions folder; reading and writing then follow a link there to wherever in
@@ -90,8 +90,7 @@ Result<fs::path> WorkspaceScope::session_document(std::string_view path, Session
     if (parts.size() != 3 || parts[1] != "sessions" || !is_session_name(parts[2])) {
         // Deleting what is not there changes nothing, wherever in the workspace it would have been.
         if (use == SessionUse::Delete) {
-            struct stat info {};
-            if (::lstat(entry->c_str(), &info) != 0)
+            if (!platform::file_status(*entry, platform::Links::Keep))
                 return *entry;
             return Error{"Refusing to delete non-session file."};
         }
@@ -103,7 +102,7 @@ Result<fs::path> WorkspaceScope::session_document(std::string_view path, Session
 }
 
 Result<fs::path> WorkspaceScope::media_file(std::string_view path) const {
-    fs::path const given(path);
+    fs::path const given = platform::path_from_utf8(path);
     if (!given.is_absolute())
         return Error{"Media path must be an absolute path."};
     auto const real = real_entry(given);
@@ -116,7 +115,7 @@ Result<fs::path> WorkspaceScope::media_file(std::string_view path) const {
 }
 
 Result<fs::path> WorkspaceScope::attachment(fs::path const& vorrel, std::string_view path) const {
-    fs::path const given(path);
+    fs::path const given = platform::path_from_utf8(path);
     if (!given.is_absolute())
         return Error{"Media path must be an absolute path."};
     auto const real = platform::real_location(given, Missing::JudgeByParent);

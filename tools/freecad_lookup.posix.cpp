@@ -56,7 +56,7 @@ std::optional<fs::path> search_root(fs::path const& root, FreeCadPlaces const& p
 } // namespace
 
 std::optional<fs::path> find_executable_on_path(std::optional<std::string> const& path_variable,
-                                                std::string const& name) {
+                                                std::string const& name, std::optional<std::string> const&) {
     if (!path_variable || name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
     std::string_view rest = *path_variable;

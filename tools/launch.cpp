@@ -17,7 +17,7 @@ Launcher host_launcher(platform::Services& services) {
         .plans = host_plans(),
         .find_on_path =
             [&environment](std::string const& name) {
-                return find_executable_on_path(environment.get("PATH"), name);
+                return find_executable_on_path(environment.get("PATH"), name, environment.get("PATHEXT"));
             },
     };
 }
@@ -38,7 +38,7 @@ Result<fs::path> vorrel_subfolder(Launcher const& launcher, std::string_view pat
 } // namespace
 
 Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path) {
-    std::string const shown = text::shown_path(path.native());
+    std::string const shown = text::shown_path(platform::utf8_of(path));
     if (!platform::can_examine(path))
         return Error{"Target path does not exist: " + shown};
     if (auto started = launcher.processes.start(launcher.plans.file_manager(path)); !started)
@@ -75,7 +75,8 @@ Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view pa
         TRY(platform::create_file_exclusive(*file, starting_file_text(*name)));
     }
     if (auto started = launcher.processes.start(launcher.plans.vscode(dir, file)); !started)
-        return Error{"VS Code failed to open " + text::shown_path(dir.native()) + ": " + started.error()};
+        return Error{"VS Code failed to open " + text::shown_path(platform::utf8_of(dir)) + ": " +
+                     started.error()};
     return {};
 }
 

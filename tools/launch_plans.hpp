@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/command_line.hpp"
 #include "platform/services.hpp"
 
 #include <filesystem>
@@ -56,8 +57,7 @@ LaunchPlans const& host_plans();
 LaunchSpec windows_path_lookup(std::string const& name);
 std::optional<std::filesystem::path> first_existing_where_line(std::string_view output);
 
-// Windows only: the command line CreateProcess receives for a plan. Arguments for `cmd` are written so
-// that cmd takes them literally: no operator in them acts and no percent sign starts a variable.
-std::string windows_command_line(LaunchSpec const& spec);
+// Windows only: the command line CreateProcess receives for a plan (built by the platform's process starter).
+using platform::windows_command_line;
 
 } // namespace vorrel::tools

@@ -1,5 +1,6 @@
 #include "tools/launch_plans.hpp"
 
+#include "platform/fs.hpp"
 #include "platform/text.hpp"
 
 namespace vorrel::tools {
@@ -10,7 +11,7 @@ namespace {
 
 // Arguments carry the path's own bytes: a path replaced by valid text would name another file here.
 std::string bytes(fs::path const& path) {
-    return path.native();
+    return platform::utf8_of(path);
 }
 
 LaunchSpec file_manager(fs::path const& path) {

@@ -26,8 +26,7 @@ TEST(MediaCommands, AttachListAndDeleteOverTheBridge) {
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     write_all(box.home.path() / "shot.PNG", "png");
-    timespec const times[2] = {{1600000000, 0}, {1600000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (box.home.path() / "shot.PNG").c_str(), times, 0), 0);
+    testing::set_modified_seconds(box.home.path() / "shot.PNG", 1600000000);
     box.file_picker.answer = {box.home.path() / "shot.PNG"};
 
     // A missing argument is refused before the dialog opens.

@@ -50,6 +50,7 @@ TEST(ErrorTexts, AreOneLineWithControlCharactersEscapedAndLongPathsShortened) {
 }
 
 TEST(WritingCommands, RefuseASpecialFileAtTheTargetAndWriteThroughALinkInside) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     fs::path const session = vorrel / "sessions" / "1700000000-a.md";
@@ -70,9 +71,11 @@ TEST(WritingCommands, RefuseASpecialFileAtTheTargetAndWriteThroughALinkInside) {
           {"nextAction", "n"}}},
         {"generate_context_pack", vorrel / "context" / "context-pack.md", {{"path", vorrel.string()}}},
     };
+    if (!testing::has_fifos)
+        GTEST_SKIP() << testing::no_fifos;
     for (auto const& c : cases) {
         fs::create_directories(c.target.parent_path());
-        ASSERT_EQ(::mkfifo(c.target.c_str(), 0644), 0);
+        ASSERT_EQ(testing::make_fifo(c.target), 0);
         auto const refused = call(box, c.command, c.arguments);
         EXPECT_EQ(refused["error"], "Not a regular file: " + c.target.string()) << c.command;
         EXPECT_TRUE(fs::is_fifo(c.target)) << c.command;
@@ -116,6 +119,7 @@ TEST(Attachments, MustLieInTheVorrelsOwnMediaFolder) {
 }
 
 TEST(ToolCommands, RefuseRelativePathsAndSubfoldersLinkedOutOfTheWorkspace) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const work = box.home.path() / "work";
     fs::create_directories(work);
@@ -145,6 +149,7 @@ TEST(ToolCommands, RefuseRelativePathsAndSubfoldersLinkedOutOfTheWorkspace) {
 namespace vorrel::commands {
 
 TEST(MediaCommands, ACategoryFolderLinkedOutOfTheWorkspaceIsRefusedBeforeTheDialog) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const media = box.root() / "arm" / "media";
     fs::create_directories(media);

@@ -126,6 +126,7 @@ std::vector<PathCommand> path_commands() {
 } // namespace
 
 TEST(CommandScope, EveryPathArgumentMeetsTheTraversalTable) {
+    VORREL_SKIP_WITHOUT_LINKS();
     for (auto const& command : path_commands()) {
         for (std::size_t i = 0;; ++i) {
             // A fresh fixture for every call: a command that is allowed to change something inside must not

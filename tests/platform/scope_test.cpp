@@ -9,6 +9,7 @@ namespace fs = std::filesystem;
 using testing::Place;
 
 TEST(Scope, TheTraversalTableResolvesAsTheSystemDoes) {
+    VORREL_SKIP_WITHOUT_LINKS();
     testing::Sandbox box;
     testing::make_traversal_fixture(box);
     auto const real_root = fs::canonical(box.root());
@@ -16,7 +17,7 @@ TEST(Scope, TheTraversalTableResolvesAsTheSystemDoes) {
         auto const inside = real_path_inside(box.root(), c.path(), Missing::JudgeByParent);
         EXPECT_EQ(inside.has_value(), c.followed == Place::Inside) << c.address;
         if (inside)
-            EXPECT_TRUE(inside->native().starts_with(real_root.native() + "/")) << c.address;
+            EXPECT_TRUE(inside->native().starts_with((real_root / "").native())) << c.address;
         // Only what exists is judged without a parent's help.
         auto const existing = real_path_inside(box.root(), c.path(), Missing::Refuse);
         if (existing)
@@ -25,6 +26,7 @@ TEST(Scope, TheTraversalTableResolvesAsTheSystemDoes) {
 }
 
 TEST(Scope, APathNotThereYetIsJudgedByItsNearestExistingParent) {
+    VORREL_SKIP_WITHOUT_LINKS();
     testing::Sandbox box;
     fs::path const root = box.root();
     fs::create_directories(root / "arm");

@@ -25,8 +25,7 @@ fs::path fixture_folder() {
 }
 
 void set_modification_time(fs::path const& file, std::int64_t seconds) {
-    timespec const times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+    testing::set_modified_seconds(file, seconds);
 }
 
 std::string replaced(std::string text, std::string const& from, std::string const& to) {
@@ -104,6 +103,7 @@ TEST(ContextPack, PopulatedVorrelMatchesTheCheckedInPack) {
 }
 
 TEST(ContextPack, VorrelRecordFallsBackToTheFolderName) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     struct Case {
         std::string folder;
@@ -265,6 +265,7 @@ TEST(VorrelInventory, SortsBothListsByteByByte) {
 }
 
 TEST(ContextPack, InventoryListsTheContextFolderAndLinksByWhatTheyLeadTo) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const vorrel = box.root() / "bare";
     fs::create_directories(box.home.path() / "elsewhere");
@@ -293,7 +294,9 @@ TEST(ContextPack, FailuresLeaveTheEarlierPackAndUnreadableSessionsDoNot) {
     // Unreadable sessions are low-signal entries, not failures.
     write_all(vorrel / "sessions" / "1700000000-bad.md", "# Session: Bad\n\xFF\xFE");
     fs::create_directories(vorrel / "sessions" / "1700000001-folder.md");
-    ASSERT_EQ(::mkfifo((vorrel / "sessions" / "1700000002-pipe.md").c_str(), 0600), 0);
+    if (!testing::has_fifos)
+        GTEST_SKIP() << testing::no_fifos;
+    ASSERT_EQ(testing::make_fifo(vorrel / "sessions" / "1700000002-pipe.md"), 0);
     auto const with_bad = generate_context_pack(box.clock, vorrel);
     ASSERT_TRUE(with_bad) << with_bad.error();
     std::string const second = read_all(pack);

@@ -16,15 +16,18 @@ using testing::write_all;
 
 namespace {
 
+// A link gets a time of its own, which the listing shows for a link whose target is gone.
 void set_modification_time(fs::path const& file, std::int64_t seconds) {
+#ifdef _WIN32
+    testing::set_modified_seconds(file, seconds);
+#else
     timespec const times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+#endif
 }
 
 std::int64_t modification_time(fs::path const& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
-    return info.st_mtim.tv_sec;
+    return testing::modified_seconds(file);
 }
 
 std::vector<std::string> sorted_names_in(fs::path const& folder) {
@@ -185,7 +188,9 @@ TEST(SelectAndCopyMedia, AFailedCopyAnswersTheSystemTextAndKeepsEarlierCopies) {
     fs::path const vorrel = box.root() / "arm";
     write_all(box.home.path() / "good.png", "png");
     fs::create_directories(box.home.path() / "a-folder.png");
-    ASSERT_EQ(::mkfifo((box.home.path() / "pipe.png").c_str(), 0600), 0);
+    if (!testing::has_fifos)
+        GTEST_SKIP() << testing::no_fifos;
+    ASSERT_EQ(testing::make_fifo(box.home.path() / "pipe.png"), 0);
     // A device or a pipe is refused rather than read for ever or waited on.
     for (auto const& [bad, error] : std::vector<std::pair<fs::path, std::string>>{
              {box.home.path() / "missing.png", "No such file or directory"},
@@ -238,6 +243,7 @@ TEST(SelectAndCopyMedia, AClockBeforeTheEpochFailsBeforeAnythingIsCreated) {
 }
 
 TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     fs::path const media = vorrel / "media";
@@ -272,7 +278,9 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
     write_all(media / "c" / "odd.png", "data");
     // Nor does a pipe in its place, which nothing will ever write to.
     write_all(media / "c" / "piped.png", "data");
-    ASSERT_EQ(::mkfifo((media / "c" / "piped.png.vorrel-media.json").c_str(), 0600), 0);
+    if (!testing::has_fifos)
+        GTEST_SKIP() << testing::no_fifos;
+    ASSERT_EQ(testing::make_fifo(media / "c" / "piped.png.vorrel-media.json"), 0);
 
     auto const listed = list_media(vorrel.string());
     ASSERT_TRUE(listed) << listed.error();
@@ -293,6 +301,7 @@ TEST(ListMedia, ListsHandPlacedFilesWithTheirCategoriesAndMetadataFallbacks) {
 }
 
 TEST(ListMedia, OnlyFilesNamedLikeMetadataAreSkippedLinksAndFoldersOfThatNameAreNot) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     fs::path const media = vorrel / "media";
@@ -362,6 +371,7 @@ TEST(ListMedia, AMissingFolderOrPathIsAnEmptyListAndARelativePathListsNothing) {
 }
 
 TEST(ListMedia, FollowsFolderLinksButNotBackIntoTheWalk) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
     fs::path const media = vorrel / "media";

@@ -20,6 +20,7 @@ using testing::Sandbox;
 using testing::write_all;
 
 TEST(MediaWalk, AFanOfLinksListsEachRealFolderOnce) {
+    VORREL_SKIP_WITHOUT_LINKS();
     // 23 folders in a chain, each linked twice from the one before: 44 links, 2^22 paths through them.
     Sandbox box;
     fs::path const media = box.root() / "arm" / "media";
@@ -82,8 +83,8 @@ TEST(LongNames, AVeryLongTitleOrNameShortensTheSlugAndKeepsTheTextWhole) {
         auto const created = create_session(box.clock, vorrel->path, {.title = title});
         ASSERT_TRUE(created) << created.error();
         fs::path const document(*created);
-        EXPECT_LE(document.filename().native().size(), 255u);
-        EXPECT_TRUE(document.filename().native().starts_with("1700000000-bracket-run-0")) << document;
+        EXPECT_LE(document.filename().string().size(), 255u);
+        EXPECT_TRUE(document.filename().string().starts_with("1700000000-bracket-run-0")) << document;
         EXPECT_TRUE(read_all(document).starts_with("# Session: " + title + "\n"));
     }
 }
@@ -93,10 +94,8 @@ TEST(HugeDocuments, AreRefusedAloneWhileTheListingAndThePackGoOn) {
     fs::path const vorrel = box.root() / "arm";
     write_all(vorrel / "sessions" / "1700000001-small.md", "# Session: Small\n\n## Session Type\nBuild\n");
     fs::path const huge = vorrel / "sessions" / "1700000002-huge.md";
-    int const fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
-    ::close(fd);
+    write_all(huge, "");
+    fs::resize_file(huge, std::uintmax_t{2} << 30);
 
     auto const read = read_session_file(huge);
     ASSERT_FALSE(read);
@@ -114,13 +113,16 @@ TEST(HugeDocuments, AreRefusedAloneWhileTheListingAndThePackGoOn) {
 }
 
 TEST(DeleteSessionFile, RemovesALinkToNothingAndRefusesAPipe) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const sessions = box.root() / "arm" / "sessions";
     fs::create_directories(sessions);
     fs::path const dangling = sessions / "1-gone.md";
     fs::create_symlink(sessions / "nowhere.md", dangling);
     fs::path const pipe = sessions / "2-pipe.md";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    if (!testing::has_fifos)
+        GTEST_SKIP() << testing::no_fifos;
+    ASSERT_EQ(testing::make_fifo(pipe), 0);
 
     EXPECT_TRUE(delete_session_file(dangling));
     EXPECT_FALSE(fs::is_symlink(dangling));
@@ -133,6 +135,7 @@ TEST(DeleteSessionFile, RemovesALinkToNothingAndRefusesAPipe) {
 namespace vorrel::storage {
 
 TEST(CreateVorrel, DoesNotWriteThroughALinkOutOfTheWorkspace) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::path const outside = box.home.path() / "notes.md";
     write_all(outside, "mine");

@@ -166,8 +166,10 @@ TEST(ListVorrels, ListsAVorrelWithAnUnreadableDescriptorByItsFolder) {
             write_all(descriptor, "{\"name\":\"\xFF\",\"slug\":\"s\",\"kind\":\"k\",\"path\":\"p\"}");
         else if (bad == Bad::Folder)
             fs::create_directories(descriptor);
+        else if (!testing::has_fifos)
+            continue; // testing::no_fifos
         else
-            ASSERT_EQ(::mkfifo(descriptor.c_str(), 0644), 0);
+            ASSERT_EQ(testing::make_fifo(descriptor), 0);
         auto const list = list_vorrels(box.environment);
         ASSERT_TRUE(list) << list.error();
         ASSERT_EQ(list->size(), 2u);
@@ -177,6 +179,7 @@ TEST(ListVorrels, ListsAVorrelWithAnUnreadableDescriptorByItsFolder) {
 }
 
 TEST(ResolveVorrelPath, TrimsChecksAndCanonicalises) {
+    VORREL_SKIP_WITHOUT_LINKS();
     Sandbox box;
     fs::create_directories(box.root() / "arm" / "cad");
     fs::create_symlink(box.root() / "arm", box.home.path() / "link-to-arm");

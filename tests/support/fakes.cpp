@@ -1,6 +1,11 @@
 #include "tests/support/fakes.hpp"
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -10,10 +15,58 @@ namespace vorrel::testing {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path const candidate = fs::temp_directory_path() / ("vorrel-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no fresh temporary folder");
+#else
     std::string pattern = (fs::temp_directory_path() / "vorrel-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+#endif
+}
+
+void set_modified_seconds(fs::path const& path, std::int64_t seconds) {
+    auto const time =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{seconds}});
+    std::error_code error;
+    fs::last_write_time(path, time, error);
+    if (error)
+        throw std::runtime_error("cannot set the time of " + path.string() + ": " + error.message());
+}
+
+std::int64_t modified_seconds(fs::path const& path) {
+    auto const time = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    return std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+}
+
+bool can_make_links() {
+#ifdef _WIN32
+    static bool const can = [] {
+        TempFolder folder;
+        std::error_code error;
+        fs::create_symlink(folder.path() / "target", folder.path() / "link", error);
+        return !error;
+    }();
+    return can;
+#else
+    return true;
+#endif
+}
+
+int make_fifo([[maybe_unused]] fs::path const& path) {
+#ifdef _WIN32
+    return -1;
+#else
+    return ::mkfifo(path.c_str(), 0644);
+#endif
 }
 
 TempFolder::~TempFolder() {

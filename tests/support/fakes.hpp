@@ -59,11 +59,33 @@ struct Sandbox {
     FakeFilePicker file_picker;
     platform::Services services{environment, clock, processes, file_picker};
 
-    Sandbox() { environment.values["HOME"] = home.path().string(); }
+    Sandbox() { environment.values[platform::profile_variable] = home.path().string(); }
     std::filesystem::path root() const { return home.path() / "Projects" / "Vorrels"; }
 };
 
 std::string read_all(std::filesystem::path const& path);
+
+// Sets a file's last-modification time (and access time) to whole seconds since the Unix epoch; a link is
+// followed. Reads it back the same way.
+void set_modified_seconds(std::filesystem::path const& path, std::int64_t seconds);
+std::int64_t modified_seconds(std::filesystem::path const& path);
+
+// Windows lets a program make symbolic links only as an administrator or in developer mode, and Wine not at
+// all; a test that needs links is skipped where they cannot be made.
+bool can_make_links();
+#define VORREL_SKIP_WITHOUT_LINKS()                                                                          \
+    if (!::vorrel::testing::can_make_links())                                                                \
+    GTEST_SKIP() << "this system does not let the tests make symbolic links"
+
+// Named pipes in the file system exist only on POSIX systems; a case that needs one is skipped elsewhere.
+#ifdef _WIN32
+inline constexpr bool has_fifos = false;
+#else
+inline constexpr bool has_fifos = true;
+#endif
+inline constexpr char const* no_fifos = "Windows has no named pipes (FIFOs) in the file system";
+// Creates a FIFO; 0 on success, as mkfifo answers.
+int make_fifo(std::filesystem::path const& path);
 void write_all(std::filesystem::path const& path, std::string const& bytes);
 
 } // namespace vorrel::testing

@@ -1,0 +1,19 @@
+# Cross-builds the core, the command-line program and the core's tests for 64-bit Windows with Debian's
+# mingw-w64 (the posix-threads compiler, which std::thread and std::mutex need). Programs are linked
+# statically so they run under Wine or on a bare Windows without the compiler's DLLs beside them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Test discovery and ctest run the programs through Wine.
+find_program(VORREL_WINE NAMES wine wine64)
+if(VORREL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VORREL_WINE})
+endif()

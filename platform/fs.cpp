@@ -1,0 +1,50 @@
+// The parts of the file layer that are the same on every system.
+#include "platform/fs.hpp"
+#include "platform/fs_detail.hpp"
+#include "platform/text.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace vorrel::platform {
+
+namespace {
+
+constexpr std::string_view temporary_prefix = ".vorrel-";
+constexpr std::string_view temporary_suffix = ".tmp";
+constexpr std::size_t temporary_digits = 12;
+
+} // namespace
+
+// Short and independent of the target's name, so a target whose name is near the length limit still works.
+std::string temporary_name() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, ".vorrel-%012llx.tmp",
+                  static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
+    return buffer;
+}
+
+std::string too_large_text() {
+    return "File is too large to open (more than " + std::string(max_document_size_text) + ").";
+}
+
+bool is_writer_temporary(std::string_view name) {
+    if (name.size() != temporary_prefix.size() + temporary_digits + temporary_suffix.size() ||
+        !name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix))
+        return false;
+    auto const digits = name.substr(temporary_prefix.size(), temporary_digits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+Result<std::string> read_text_file(std::filesystem::path const& path, std::size_t limit) {
+    auto bytes = TRY(read_file(path, limit));
+    if (!text::is_valid_utf8(bytes))
+        return Error{errno_text(EILSEQ)};
+    return bytes;
+}
+
+} // namespace vorrel::platform
