@@ -135,34 +135,58 @@ std::array<std::string_view, 8> const reasons = {
     "the bracket wall was 1.2 mm thick",
 };
 
+// Every draw is its own statement: the operands of one expression may be evaluated in any order, and
+// compilers differ, so the same seed would give another corpus with another compiler.
 std::string sentence(Random& random) {
+    auto const word = [&random](auto const& list) { return std::string(random.pick(list)); };
+    auto const number = [&random](std::uint64_t low, std::uint64_t high) {
+        return std::to_string(random.between(low, high));
+    };
     std::string out;
     switch (random.between(0, 5)) {
-    case 0:
-        out = "The " + std::string(random.pick(parts)) + " " + std::string(random.pick(outcomes)) + ".";
+    case 0: {
+        auto const part = word(parts);
+        auto const outcome = word(outcomes);
+        out = "The " + part + " " + outcome + ".";
         break;
-    case 1:
-        out = "I " + std::string(random.pick(actions)) + " the " + std::string(random.pick(parts)) +
-              " because " + std::string(random.pick(reasons)) + ".";
+    }
+    case 1: {
+        auto const action = word(actions);
+        auto const part = word(parts);
+        auto const reason = word(reasons);
+        out = "I " + action + " the " + part + " because " + reason + ".";
         break;
-    case 2:
-        out = "Used " + std::string(random.pick(materials)) + " for the " + std::string(random.pick(parts)) +
-              "; it " + std::string(random.pick(outcomes)) + ".";
+    }
+    case 2: {
+        auto const material = word(materials);
+        auto const part = word(parts);
+        auto const outcome = word(outcomes);
+        out = "Used " + material + " for the " + part + "; it " + outcome + ".";
         break;
-    case 3:
-        out = "Measured " + std::to_string(random.between(1, 48)) + "." +
-              std::to_string(random.between(0, 9)) + (random.chance(50) ? " V" : " mm") + " at the " +
-              std::string(random.pick(parts)) + ", expected " + std::to_string(random.between(1, 48)) + ".";
+    }
+    case 3: {
+        auto const whole = number(1, 48);
+        auto const tenth = number(0, 9);
+        std::string const unit = random.chance(50) ? " V" : " mm";
+        auto const part = word(parts);
+        auto const expected = number(1, 48);
+        out = "Measured " + whole + "." + tenth + unit + " at the " + part + ", expected " + expected + ".";
         break;
-    case 4:
-        out = "Check whether the " + std::string(random.pick(parts)) + " " +
-              std::string(random.pick(outcomes)) + " after the " + std::string(random.pick(parts)) + " is " +
-              std::string(random.pick(actions)) + ".";
+    }
+    case 4: {
+        auto const part = word(parts);
+        auto const outcome = word(outcomes);
+        auto const other = word(parts);
+        auto const action = word(actions);
+        out = "Check whether the " + part + " " + outcome + " after the " + other + " is " + action + ".";
         break;
-    default:
-        out = "Decided to keep the " + std::string(random.pick(parts)) + " as it is until " +
-              std::string(random.pick(reasons)) + " is fixed.";
+    }
+    default: {
+        auto const part = word(parts);
+        auto const reason = word(reasons);
+        out = "Decided to keep the " + part + " as it is until " + reason + " is fixed.";
         break;
+    }
     }
     return out;
 }
@@ -315,7 +339,8 @@ std::string session_title(Random& random) {
         "Fit check of", "Rework of", "First test of", "Wiring",    "Tuning",
         "Reprint of",   "Debugging", "Notes on",      "Measuring", "Cleanup of",
     };
-    return std::string(random.pick(verbs)) + " the " + std::string(random.pick(parts));
+    std::string const verb(random.pick(verbs));
+    return verb + " the " + std::string(random.pick(parts));
 }
 
 void write_sessions(Random& random, fs::path const& vorrel, std::size_t count, std::uint64_t first_seconds,
@@ -360,13 +385,19 @@ std::string action_list(Random& random) {
                                                          "[Blocked] ", "",       "[urgent] "};
     std::string out = "### Active\n";
     for (int i = 0; i < 24; ++i)
-        out += "- " + std::string(random.pick(tags)) + "Check whether the " +
-               std::string(random.pick(parts)) + " " + std::string(random.pick(outcomes)) + "\n";
+    {
+        std::string const tag(random.pick(tags));
+        std::string const part(random.pick(parts));
+        out += "- " + tag + "Check whether the " + part + " " + std::string(random.pick(outcomes)) + "\n";
+    }
     out += "\n### Completed\n";
     for (int i = 0; i < 40; ++i)
+    {
+        std::string const action(random.pick(actions));
         out += "- 3/" + std::to_string(1 + i % 28) + "/2025, 10:" + std::to_string(10 + i) +
-               ":00 AM \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D [High] " + std::string(random.pick(actions)) +
-               " the " + std::string(random.pick(parts)) + "\n";
+               ":00 AM \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D [High] " + action + " the " +
+               std::string(random.pick(parts)) + "\n";
+    }
     return out;
 }
 
