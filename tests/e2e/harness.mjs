@@ -153,6 +153,19 @@ export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
     closeWindow(title) {
       xWindows('close', String(child.pid), title);
     },
+    // Closes the window and waits until it is gone. Under heavy load a close request was seen to go
+    // unanswered now and then; a user would press the close button again, and so does this.
+    async closeWindowAndWait(title) {
+      for (let attempt = 1; ; attempt += 1) {
+        if (program.windowTitles().includes(title)) program.closeWindow(title);
+        try {
+          await waitUntil(() => !program.windowTitles().includes(title), { timeout: 7000, what: `${title} to close` });
+          return;
+        } catch (error) {
+          if (attempt === 3) throw error;
+        }
+      }
+    },
     async pages() {
       const targets = browser.targets().filter((t) => t.type() === 'page');
       return Promise.all(targets.map((t) => t.page()));

@@ -321,8 +321,7 @@ describe('process lifetime', () => {
       await program.page((url) => url.includes('#vorrel?'), 'the workspace window');
       await waitUntil(() => program.windowTitles().includes('Lifetime — Vorrel Workspace'), { what: 'the window' });
 
-      program.closeWindow('project-vorrel');
-      await waitUntil(() => !program.windowTitles().includes('project-vorrel'), { what: 'the launcher to close' });
+      await program.closeWindowAndWait('project-vorrel');
       await new Promise((r) => setTimeout(r, 500));
       assert.equal(program.hasExited, false);
 

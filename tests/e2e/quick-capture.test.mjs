@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, makeHome, removeHome, startProgram, waitUntil } from './harness.mjs';
+import { invoke, makeHome, removeHome, startProgram } from './harness.mjs';
 import { clickAt, clickButton, fill, openFromLauncher, png, setZoom, text, typeIntoField, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
@@ -274,8 +274,7 @@ describe('quick capture inbox', () => {
   });
 
   test('the inbox is still there in a reopened window', async () => {
-    program.closeWindow(windowTitle);
-    await waitUntil(() => !program.windowTitles().includes(windowTitle), { what: 'the window to close' });
+    await program.closeWindowAndWait(windowTitle);
     page = await openFromLauncher(program, launcher, 'Bench');
     await until(page, () => document.querySelector('.quick-capture-inbox-scroll'));
     await until(page, () => document.querySelectorAll('.quick-capture-inbox-scroll article').length === 1);
