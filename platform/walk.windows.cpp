@@ -91,14 +91,13 @@ Result<Folder> Folder::open(std::string path) {
         handle->first_pending = true;
     } else {
         DWORD const error = ::GetLastError();
-        // A folder with no entries at all (only a drive's root can be one) answers "not found"; it is an
-        // empty listing, not a failure.
-        bool empty = false;
-        if (error == ERROR_FILE_NOT_FOUND) {
-            auto const status = file_status(path_from_utf8(path), Links::Follow);
-            empty = status && status->kind == FileKind::Folder;
-        }
-        if (!empty)
+        auto const status = file_status(path_from_utf8(path), Links::Follow);
+        // Something other than a folder fails as opening one does elsewhere, whatever name the system gives
+        // the failure. A folder with no entries at all (only a drive's root can be one) answers "not found":
+        // an empty listing, not a failure.
+        if (status && status->kind != FileKind::Folder)
+            return Error{errno_text(ENOTDIR)};
+        if (!status || error != ERROR_FILE_NOT_FOUND)
             return Error{windows_error_text(error)};
     }
     return Folder(std::move(handle), std::move(path));
