@@ -22,8 +22,8 @@ struct EntryStatus {
     std::uint64_t modified_seconds = 0; // 0 for a time before 1970
 };
 
-// One open folder. Entries are named relative to it, so a listing of thousands of files builds no path per
-// entry and looks at each one with a single system call.
+// One open folder. On POSIX entries are named relative to it, so a listing of thousands of files builds no
+// path per entry and looks at each one with a single system call; Windows reaches them by their joined path.
 class Folder {
   public:
     ~Folder();
@@ -33,7 +33,7 @@ class Folder {
     // Opens a folder by its path (links followed); the error is the system's text.
     static Result<Folder> open(std::string path);
 
-    // The folder's path as it was opened (or as its parent's path, "/" and the name).
+    // The folder's path as it was opened (or as its parent's path joined with the name by `joined_path`).
     std::string const& path() const { return m_path; }
 
     // The next entry's name and what the listing says it is; false at the end. "." and ".." are left out.
@@ -86,8 +86,8 @@ class WalkVisitor {
 // failure names the folder or entry it met as "system text: path".
 Result<void> walk_tree(std::string const& root, WalkVisitor& visitor);
 
-// A path and a name joined the way `std::filesystem::path` joins them: one "/" between, none added after a
-// path that already ends in one.
+// A path and a name joined the way `std::filesystem::path` joins them: one separator between (the system's
+// own, "\\" on Windows), none added after a path that already ends in one or, on Windows, after a drive name.
 std::string joined_path(std::string_view folder, std::string_view name);
 
 } // namespace vorrel::platform

@@ -2,12 +2,10 @@
 
 #include "platform/fs.hpp"
 #include "platform/read.posix.hpp"
-#include "platform/text.hpp"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -115,78 +113,6 @@ Result<Folder> Folder::open_folder(char const* name) const {
 
 Result<std::string> Folder::read_file(char const* name, std::size_t limit) const {
     return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit);
-}
-
-std::string joined_path(std::string_view folder, std::string_view name) {
-    std::string out;
-    out.reserve(folder.size() + 1 + name.size());
-    out.append(folder);
-    if (!folder.empty() && !folder.ends_with('/'))
-        out.push_back('/');
-    out.append(name);
-    return out;
-}
-
-namespace {
-
-struct Identity {
-    std::uint64_t device;
-    std::uint64_t inode;
-    auto operator<=>(Identity const&) const = default;
-};
-
-struct TreeWalk {
-    WalkVisitor& visitor;
-    std::set<Identity> visited;
-};
-
-Error walk_error(std::string const& system_text, std::string_view where) {
-    return Error{system_text + ": " + text::shown_path(where)};
-}
-
-Result<void> walk_folder(TreeWalk& walk, Folder& folder, std::optional<std::string_view> top) {
-    std::string_view name;
-    EntryType listed = EntryType::Unknown;
-    while (true) {
-        auto more = folder.next(name, listed);
-        if (!more)
-            return walk_error(more.error(), folder.path());
-        if (!*more)
-            return {};
-        if (!walk.visitor.wants(name, listed))
-            continue;
-        auto const status = folder.status(name.data());
-        if (!status)
-            return walk_error(status.error(), joined_path(folder.path(), name));
-        if (status->type != EntryType::Folder) {
-            TRY(walk.visitor.file(WalkedFile{.folder = folder, .name = name, .status = *status, .top = top}));
-            continue;
-        }
-        if (!walk.visited.insert(Identity{status->device, status->inode}).second)
-            continue;
-        auto inner = folder.open_folder(name.data());
-        if (!inner)
-            return walk_error(inner.error(), joined_path(folder.path(), name));
-        // The name lives in the listing's buffer, which the inner walk does not touch; at the top the
-        // category must outlive it, so it is kept.
-        std::string const kept_top = top ? std::string() : std::string(name);
-        TRY(walk_folder(walk, *inner, top ? top : std::optional<std::string_view>(kept_top)));
-    }
-}
-
-} // namespace
-
-Result<void> walk_tree(std::string const& root, WalkVisitor& visitor) {
-    struct stat info {};
-    if (::stat(root.c_str(), &info) != 0)
-        return {};
-    auto folder = Folder::open(root);
-    if (!folder)
-        return walk_error(folder.error(), root);
-    TreeWalk walk{.visitor = visitor,
-                  .visited = {Identity{static_cast<std::uint64_t>(info.st_dev),
-                                       static_cast<std::uint64_t>(info.st_ino)}}};
-    return walk_folder(walk, *folder, std::nullopt);
 }
 
 } // namespace vorrel::platform

@@ -387,7 +387,7 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
 
     std::vector<std::string> folders;
     std::vector<std::string> files;
-    auto listing = TRY(platform::Folder::open(vorrel.native()));
+    auto listing = TRY(platform::Folder::open(platform::utf8_of(vorrel)));
     std::string_view raw_name;
     platform::EntryType listed = platform::EntryType::Unknown;
     while (TRY(listing.next(raw_name, listed))) {

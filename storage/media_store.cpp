@@ -206,7 +206,7 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
 Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
     std::vector<MediaEntry> out;
     MediaVisitor visitor(out);
-    TRY(platform::walk_tree(media_folder.native(), visitor));
+    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor));
     return out;
 }
 

@@ -123,7 +123,7 @@ Result<std::vector<SessionDocument>> list_documents(fs::path const& vorrel, Keep
     if (!platform::can_examine(sessions))
         return std::vector<SessionDocument>{};
 
-    auto folder = TRY(platform::Folder::open(sessions.native()));
+    auto folder = TRY(platform::Folder::open(platform::utf8_of(sessions)));
     std::vector<SessionDocument> documents;
     std::string_view raw_name;
     platform::EntryType listed = platform::EntryType::Unknown;
