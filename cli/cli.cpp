@@ -1,6 +1,7 @@
 #include "cli/cli.hpp"
 
 #include "commands/command_table.hpp"
+#include "commands/json_text.hpp"
 #include "platform/fs.hpp"
 
 #include <array>
@@ -87,7 +88,10 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
 // tree. Anything else stops it (false), and the caller takes the value tree's way.
 class RowReader {
 public:
-    RowReader(std::string_view text, std::array<char const*, 4> const& keys) : m_text(text), m_keys(keys) {}
+    RowReader(std::string_view text, std::array<char const*, 4> const& keys) : m_text(text), m_keys(keys) {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            m_key_names[i] = keys[i] ? std::string_view(keys[i]) : std::string_view();
+    }
 
     bool read(std::string& out) {
         if (!take('['))
@@ -114,17 +118,15 @@ private:
             return false;
         for (auto& cell : m_cells)
             cell.clear();
-        std::string name;
         do {
-            name.clear();
-            if (!string(name) || !take(':'))
+            m_name.clear();
+            if (!string(m_name) || !take(':'))
                 return false;
             int column = -1;
             for (std::size_t i = 0; i < m_keys.size(); ++i)
-                if (m_keys[i] && name == m_keys[i])
+                if (m_keys[i] && m_name == m_key_names[i])
                     column = static_cast<int>(i);
-            std::string scratch;
-            std::string& cell = column >= 0 ? m_cells[static_cast<std::size_t>(column)] : scratch;
+            std::string& cell = column >= 0 ? m_cells[static_cast<std::size_t>(column)] : m_unused;
             cell.clear();
             if (!(m_at < m_text.size() && m_text[m_at] == '"' ? string(cell) : number(cell)))
                 return false;
@@ -153,9 +155,9 @@ private:
         if (!take('"'))
             return false;
         while (m_at < m_text.size()) {
-            std::size_t run = m_at;
+            std::size_t run = m_at + commands::json_plain_run(m_text, m_at);
             while (run < m_text.size() && m_text[run] != '"' && m_text[run] != '\\')
-                ++run;
+                run += 1 + commands::json_plain_run(m_text, run + 1);
             if (run == m_text.size())
                 return false;
             cell.append(m_text.substr(m_at, run - m_at));
@@ -207,7 +209,11 @@ private:
 
     std::string_view m_text;
     std::array<char const*, 4> const& m_keys;
+    std::array<std::string_view, 4> m_key_names;
     std::array<std::string, 4> m_cells;
+    // Kept between records, so reading ten thousand of them allocates nothing after the first.
+    std::string m_name;
+    std::string m_unused;
     std::size_t m_at = 0;
 };
 

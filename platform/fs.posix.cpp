@@ -275,47 +275,54 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     return read_opened_file(::open(path.c_str(), read_flags, 0), limit);
 }
 
-Result<std::string> read_opened_file(int fd, std::size_t limit) {
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool known_regular) {
     if (fd < 0)
         return Error{errno_text(errno)};
-    std::string out;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return Error{errno_text(EINVAL)};
-    }
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
-        ::close(fd);
-        return Error{too_large_text()};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    std::size_t expected = 0;
+    if (!known_regular) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            return Error{errno_text(EINVAL)};
+        if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
+            return Error{too_large_text()};
+        if (S_ISREG(info.st_mode))
+            expected = static_cast<std::size_t>(info.st_size);
     }
     // Memory running out is an answer like any other failure, never the end of the program.
     try {
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
-            out.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
+        // One byte beyond the expected size, so the read that meets the end needs no room of its own.
+        if (buffer.size() < expected + 1)
+            buffer.resize(std::max<std::size_t>(expected + 1, known_regular ? 16384 : 0));
+        std::size_t used = 0;
         while (true) {
-            ssize_t const n = ::read(fd, buffer, sizeof buffer);
+            if (used == buffer.size())
+                buffer.resize(buffer.size() * 2);
+            ssize_t const n = ::read(fd, buffer.data() + used, buffer.size() - used);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                int const error_number = errno;
-                ::close(fd);
-                return Error{errno_text(error_number)};
+                return Error{errno_text(errno)};
             }
             if (n == 0)
-                break;
+                return std::string_view(buffer.data(), used);
+            used += static_cast<std::size_t>(n);
             // A file that grows while it is read is held to the same bound.
-            if (out.size() + static_cast<std::size_t>(n) > limit) {
-                ::close(fd);
+            if (used > limit)
                 return Error{too_large_text()};
-            }
-            out.append(buffer, static_cast<std::size_t>(n));
         }
     } catch (std::bad_alloc const&) {
-        ::close(fd);
         return Error{errno_text(ENOMEM)};
     }
-    ::close(fd);
+}
+
+Result<std::string> read_opened_file(int fd, std::size_t limit) {
+    std::string out;
+    auto const read = TRY(read_opened_file(fd, limit, out, false));
+    out.resize(read.size());
     return out;
 }
 

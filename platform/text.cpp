@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorrel::text {
 
@@ -78,10 +81,19 @@ bool is_ascii_alphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The number of ASCII bytes from `at` on, taken eight at a time: session documents, metadata files and
+// The number of ASCII bytes from `at` on, taken many at a time: session documents, metadata files and
 // paths are almost all ASCII, and every one of them is checked on reading.
 std::size_t ascii_run(std::string_view s, std::size_t at) {
     std::size_t const start = at;
+#if defined(__SSE2__)
+    while (at + 32 <= s.size()) {
+        __m128i const low = _mm_loadu_si128(reinterpret_cast<__m128i const*>(s.data() + at));
+        __m128i const high = _mm_loadu_si128(reinterpret_cast<__m128i const*>(s.data() + at + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)))
+            break;
+        at += 32;
+    }
+#endif
     while (at + 8 <= s.size()) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + at, 8);
@@ -130,6 +142,11 @@ std::string to_lower(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t at = 0;
     while (at < utf8.size()) {
+        if (auto const c = utf8[at]; static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+            ++at;
+            continue;
+        }
         auto const start = at;
         char32_t const cp = decode(utf8, at);
         if (cp == invalid) {
@@ -147,6 +164,10 @@ std::string to_lower(std::string_view utf8) {
 }
 
 std::string_view trim(std::string_view utf8) {
+    // Most lines start and end with a visible ASCII character: nothing to decode then.
+    auto const visible_ascii = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (!utf8.empty() && visible_ascii(utf8.front()) && visible_ascii(utf8.back()))
+        return utf8;
     std::size_t begin = 0;
     while (begin < utf8.size()) {
         std::size_t next = begin;

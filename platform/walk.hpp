@@ -53,6 +53,11 @@ class Folder {
     // without waiting on it, a file beyond `limit` is an error.
     Result<std::string> read_file(char const* name, std::size_t limit) const;
 
+    // The same into `buffer`, whose storage serves the next file too; the answer views the bytes in it.
+    // `listed` is what the listing said the entry is: a regular file then needs no look of its own.
+    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer,
+                                       EntryType listed) const;
+
   private:
     struct Handle;
     Folder(std::unique_ptr<Handle> handle, std::string path);

@@ -115,4 +115,10 @@ Result<std::string> Folder::read_file(char const* name, std::size_t limit) const
     return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit);
 }
 
+Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
+                                           EntryType listed) const {
+    return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit, buffer,
+                            listed == EntryType::File);
+}
+
 } // namespace vorrel::platform

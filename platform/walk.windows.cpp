@@ -146,4 +146,10 @@ Result<std::string> Folder::read_file(char const* name, std::size_t limit) const
     return platform::read_file(path_from_utf8(joined_path(m_path, name)), limit);
 }
 
+Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
+                                           EntryType) const {
+    buffer = TRY(read_file(name, limit));
+    return std::string_view(buffer);
+}
+
 } // namespace vorrel::platform

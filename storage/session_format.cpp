@@ -108,28 +108,33 @@ RenderedSession render_session(std::string_view title, std::int64_t seconds, std
 
 namespace {
 
-// Whether the line lower-cases to the heading. An ASCII line lower-cases byte by byte, with no copy; only
-// a line with other characters needs the full mapping.
+// Whether the line lower-cases to the heading. ASCII lower-cases byte by byte in place, so the comparison
+// runs without a copy and stops at the first difference; only a line with other characters before any
+// difference needs the full mapping (which may change its length).
 bool is_heading(std::string_view line, std::string_view heading) {
-    bool ascii = true;
-    for (char const c : line)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (!ascii)
-        return text::to_lower(line) == heading;
-    if (line.size() != heading.size())
-        return false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        char const c = line[i] >= 'A' && line[i] <= 'Z' ? static_cast<char>(line[i] - 'A' + 'a') : line[i];
-        if (c != heading[i])
+        auto const c = static_cast<unsigned char>(line[i]);
+        if (c >= 0x80)
+            return text::to_lower(line) == heading;
+        if (i >= heading.size())
+            return false;
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != static_cast<unsigned char>(heading[i]))
             return false;
     }
-    return true;
+    return line.size() == heading.size();
 }
 
 } // namespace
 
+std::string section_heading(std::string_view name) {
+    return text::to_lower("## " + std::string(name));
+}
+
 std::string read_section(std::string_view document, std::string_view name) {
-    std::string const heading = text::to_lower("## " + std::string(name));
+    return read_section_under(document, section_heading(name));
+}
+
+std::string read_section_under(std::string_view document, std::string_view heading) {
     LineCursor lines(document);
     std::string_view line;
     bool found = false;
@@ -141,9 +146,27 @@ std::string read_section(std::string_view document, std::string_view name) {
     if (!found)
         return {};
 
-    std::string body;
-    bool first = true;
+    // The body's lines lie one after another in the document; only carriage returns, which the lines
+    // leave out, make it differ from that stretch of the document.
+    char const* body_begin = nullptr;
+    char const* body_end = nullptr;
+    bool carriage_return = false;
     while (lines.next(line) && !starts_section(line)) {
+        if (!body_begin)
+            body_begin = line.data();
+        else
+            carriage_return = carriage_return || *(body_end) == '\r';
+        body_end = line.data() + line.size();
+    }
+    if (!body_begin)
+        return {};
+    std::string_view const stretch(body_begin, static_cast<std::size_t>(body_end - body_begin));
+    if (!carriage_return)
+        return trimmed(stretch);
+    std::string body;
+    LineCursor body_lines(stretch);
+    bool first = true;
+    while (body_lines.next(line)) {
         if (!first)
             body += '\n';
         first = false;

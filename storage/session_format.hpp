@@ -51,4 +51,8 @@ std::string session_file_name(std::int64_t seconds, std::string_view slug, int c
 // that, trimmed, begins with "## "; trimmed, and empty when there is no such heading.
 std::string read_section(std::string_view document, std::string_view name);
 
+// The line `read_section` looks for, lower-cased: made once, it serves any number of documents.
+std::string section_heading(std::string_view name);
+std::string read_section_under(std::string_view document, std::string_view heading);
+
 } // namespace vorrel::storage

@@ -49,8 +49,11 @@ std::string listed_title(std::string_view document) {
     line = line.substr(0, line.find('\n'));
     if (line.ends_with('\r'))
         line.remove_suffix(1);
-    std::string title(line);
     constexpr std::string_view marker = "# Session:";
+    // The usual line has the marker once, in front.
+    if (line.starts_with(marker) && line.find(marker, marker.size()) == std::string_view::npos)
+        return std::string(text::trim(line.substr(marker.size())));
+    std::string title(line);
     for (auto at = title.find(marker); at != std::string::npos; at = title.find(marker, at))
         title.erase(at, marker.size());
     return std::string(text::trim(title));
@@ -112,63 +115,79 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
 
 namespace {
 
-enum class KeepText { No, Yes };
-
-// The listing behind list_sessions; with KeepText::Yes each document's text stays with its entry, so a
-// caller that needs every document reads each file once.
-Result<std::vector<SessionDocument>> list_documents(fs::path const& vorrel, KeepText keep) {
+// The listing behind list_sessions, newest first. With `texts` each document's text is kept beside its entry
+// (empty when it could not be read), so a caller that needs every document reads each file once.
+Result<std::vector<SessionListEntry>> list_entries(fs::path const& vorrel, std::vector<std::string>* texts) {
+    std::vector<SessionListEntry> entries;
     if (!vorrel.is_absolute())
-        return std::vector<SessionDocument>{};
+        return entries;
     fs::path const sessions = vorrel / "sessions";
     if (!platform::can_examine(sessions))
-        return std::vector<SessionDocument>{};
+        return entries;
 
     auto folder = TRY(platform::Folder::open(platform::utf8_of(sessions)));
-    std::vector<SessionDocument> documents;
+    bool const valid_folder = text::is_valid_utf8(folder.path());
+    // One buffer serves every document, so reading ten thousand of them touches no new memory.
+    std::string buffer;
+    std::string const type_heading = section_heading("Session Type");
     std::string_view raw_name;
     platform::EntryType listed = platform::EntryType::Unknown;
     while (TRY(folder.next(raw_name, listed))) {
         if (!has_md_extension(raw_name))
             continue;
-        SessionDocument document;
-        SessionListEntry& entry = document.entry;
+        SessionListEntry& entry = entries.emplace_back();
         bool const valid_name = text::is_valid_utf8(raw_name);
         entry.file_name = valid_name ? std::string(raw_name) : "session.md";
         entry.timestamp = session_timestamp(entry.file_name);
         // An unreadable document still lists; only its title and type fall back.
-        if (auto read = folder.read_file(raw_name.data(), platform::max_document_bytes);
+        std::string_view document;
+        if (auto read = folder.read_file(raw_name.data(), platform::max_document_bytes, buffer, listed);
             read && text::is_valid_utf8(*read))
-            document.text = std::move(*read);
-        entry.title = listed_title(document.text);
-        entry.session_type = read_section(document.text, "Session Type");
+            document = *read;
+        entry.title = listed_title(document);
+        entry.session_type = read_section_under(document, type_heading);
         if (entry.session_type.empty())
             entry.session_type = "Other";
         std::string path = platform::joined_path(folder.path(), raw_name);
-        entry.path =
-            valid_name && text::is_valid_utf8(folder.path()) ? std::move(path) : text::to_valid_utf8(path);
-        if (keep == KeepText::No)
-            document.text = std::string();
-        documents.push_back(std::move(document));
+        entry.path = valid_name && valid_folder ? std::move(path) : text::to_valid_utf8(path);
+        if (texts)
+            texts->emplace_back(document);
     }
 
-    std::stable_sort(documents.begin(), documents.end(),
-                     [](auto const& a, auto const& b) { return a.entry.timestamp > b.entry.timestamp; });
-    return documents;
+    // Sorting positions, then moving each entry once, costs far less than sorting the entries themselves.
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return entries[a].timestamp > entries[b].timestamp; });
+    std::vector<SessionListEntry> sorted;
+    sorted.reserve(entries.size());
+    for (auto const i : order)
+        sorted.push_back(std::move(entries[i]));
+    if (texts) {
+        std::vector<std::string> sorted_texts;
+        sorted_texts.reserve(texts->size());
+        for (auto const i : order)
+            sorted_texts.push_back(std::move((*texts)[i]));
+        *texts = std::move(sorted_texts);
+    }
+    return sorted;
 }
 
 } // namespace
 
 Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
-    auto documents = TRY(list_documents(vorrel, KeepText::No));
-    std::vector<SessionListEntry> entries;
-    entries.reserve(documents.size());
-    for (auto& document : documents)
-        entries.push_back(std::move(document.entry));
-    return entries;
+    return list_entries(vorrel, nullptr);
 }
 
 Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {
-    return list_documents(vorrel, KeepText::Yes);
+    std::vector<std::string> texts;
+    auto entries = TRY(list_entries(vorrel, &texts));
+    std::vector<SessionDocument> documents;
+    documents.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        documents.push_back(SessionDocument{std::move(entries[i]), std::move(texts[i])});
+    return documents;
 }
 
 Result<std::string> read_session_file(fs::path const& path) {
