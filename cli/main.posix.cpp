@@ -1,8 +1,13 @@
 #include "cli/cli.hpp"
 
 #include <iostream>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    // One command, then the process ends: memory freed along the way is better kept for reuse than handed
+    // back, since every fresh page costs a fault (large listings build answers of several megabytes).
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     vorrel::platform::SystemEnvironment environment;
     vorrel::platform::SystemClock clock;
     vorrel::platform::SystemProcessStarter processes;

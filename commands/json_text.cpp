@@ -43,6 +43,18 @@ std::size_t json_plain_run(std::string_view text, std::size_t at) {
             return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) - start;
         at += 16;
     }
+    // The last bytes of a text of sixteen or more: one load that ends at its end, the bytes already seen
+    // masked off.
+    if (at < text.size() && text.size() - start >= 16) {
+        std::size_t const from = text.size() - 16;
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + from));
+        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                          _mm_cmplt_epi8(bytes, space));
+        unsigned const mask = static_cast<unsigned>(_mm_movemask_epi8(stop)) >> (at - from);
+        if (mask)
+            return at + static_cast<std::size_t>(std::countr_zero(mask)) - start;
+        return text.size() - start;
+    }
 #endif
     while (at + 8 <= text.size()) {
         std::uint64_t word;

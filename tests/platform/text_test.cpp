@@ -53,8 +53,8 @@ TEST(Text, Utf8ValidationAndReplacement) {
 }
 
 TEST(Text, Utf8CheckFindsABadByteWhereverALongAsciiRunEnds) {
-    // ASCII is skipped eight bytes at a time; a bad or good sequence must be seen at every offset.
-    for (std::size_t offset : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+    // ASCII is skipped 32, then 8 bytes at a time; a bad or good sequence must be seen at every offset.
+    for (std::size_t offset : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 39, 40, 47, 63, 64, 65}) {
         std::string const ascii(offset, 'a');
         EXPECT_FALSE(is_valid_utf8(ascii + "\xFF" + std::string(20, 'b'))) << offset;
         EXPECT_FALSE(is_valid_utf8(ascii + "\xE2\x82")) << offset;
