@@ -75,7 +75,7 @@ std::optional<MediaMetadata> read_media_metadata(fs::path const& media_file) {
 
 namespace {
 
-std::optional<MediaMetadata> parsed_metadata(Result<std::string> const& content) {
+std::optional<MediaMetadata> parsed_metadata(Result<std::string_view> const& content) {
     if (!content || !text::is_valid_utf8(*content))
         return std::nullopt;
     if (auto written = read_written_form(*content))
@@ -95,12 +95,16 @@ std::optional<MediaMetadata> parsed_metadata(Result<std::string> const& content)
 } // namespace
 
 std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_file) {
-    return parsed_metadata(platform::read_file(metadata_file));
+    auto const content = platform::read_file(metadata_file);
+    if (!content)
+        return std::nullopt;
+    return parsed_metadata(std::string_view(*content));
 }
 
-std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder,
-                                                    char const* metadata_name) {
-    return parsed_metadata(folder.read_file(metadata_name, platform::max_document_bytes));
+std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder, char const* metadata_name,
+                                                    std::string& buffer) {
+    return parsed_metadata(
+        folder.read_file(metadata_name, platform::max_document_bytes, buffer, platform::EntryType::Unknown));
 }
 
 } // namespace vorrel::storage

@@ -28,8 +28,8 @@ Result<void> write_media_metadata(std::filesystem::path const& media_file, Media
 std::optional<MediaMetadata> read_media_metadata(std::filesystem::path const& media_file);
 // The same, given the metadata file's own path (for a caller that already has it).
 std::optional<MediaMetadata> read_media_metadata_file(std::filesystem::path const& metadata_file);
-// The same, given the metadata file's name in an open folder.
-std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder,
-                                                    char const* metadata_name);
+// The same, given the metadata file's name in an open folder, read into `buffer` (kept for the next one).
+std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder, char const* metadata_name,
+                                                    std::string& buffer);
 
 } // namespace vorrel::storage

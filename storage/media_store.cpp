@@ -5,6 +5,7 @@
 #include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
+#include "storage/newest_first.hpp"
 #include "storage/workspace.hpp"
 
 #include <algorithm>
@@ -104,24 +105,20 @@ class MediaVisitor final : public platform::WalkVisitor {
         // With a valid name the metadata file is the file's name plus the suffix, beside it.
         std::optional<MediaMetadata> metadata;
         if (valid_name) {
-            std::string metadata_name(file.name);
-            metadata_name += metadata_suffix;
-            metadata = read_media_metadata_at(file.folder, metadata_name.c_str());
+            m_metadata_name.assign(file.name);
+            m_metadata_name += metadata_suffix;
+            metadata = read_media_metadata_at(file.folder, m_metadata_name.c_str(), m_buffer);
         } else {
             metadata = read_media_metadata(path);
         }
-        std::string const name = valid_name ? std::string(file.name) : "media";
-        MediaEntry entry{
-            .file_name = name,
-            .path = {},
-            .category = category(file.top ? *file.top : file.name),
-            .media_type = media_type_of_name(file.name),
-            .timestamp = file.status.modified_seconds,
-            .display_name = metadata ? std::move(metadata->display_name) : media_display_name(path),
-            .caption = metadata ? std::move(metadata->caption) : std::string{},
-        };
+        MediaEntry& entry = m_out.emplace_back();
+        entry.file_name = valid_name ? std::string(file.name) : "media";
+        entry.category = category(file.top ? *file.top : file.name);
+        entry.media_type = media_type_of_name(file.name);
+        entry.timestamp = file.status.modified_seconds;
+        entry.display_name = metadata ? std::move(metadata->display_name) : media_display_name(path);
+        entry.caption = metadata ? std::move(metadata->caption) : std::string{};
         entry.path = text::is_valid_utf8(path) ? std::move(path) : text::to_valid_utf8(path);
-        m_out.push_back(std::move(entry));
         return {};
     }
 
@@ -136,6 +133,9 @@ class MediaVisitor final : public platform::WalkVisitor {
     }
 
     std::vector<MediaEntry>& m_out;
+    // Kept from file to file, so reading thousands of metadata files allocates for none of them.
+    std::string m_metadata_name;
+    std::string m_buffer;
     std::string m_raw_category;
     std::string m_category;
 };
@@ -211,8 +211,7 @@ Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
 }
 
 void sort_newest_first(std::vector<MediaEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](MediaEntry const& a, MediaEntry const& b) { return a.timestamp > b.timestamp; });
+    place_in_order(entries, newest_first_order(entries));
 }
 
 Result<std::vector<MediaEntry>> list_media(fs::path const& vorrel) {

@@ -36,8 +36,15 @@ class LineCursor {
     std::string_view m_rest;
 };
 
+// Whether the line, trimmed, can begin with "#": a line that begins with any other visible ASCII character
+// cannot, and needs no trimming to tell.
+bool may_be_heading(std::string_view line) {
+    return line.empty() || line.front() == '#' || static_cast<unsigned char>(line.front()) <= 0x20 ||
+           static_cast<unsigned char>(line.front()) >= 0x7F;
+}
+
 bool starts_section(std::string_view line) {
-    return text::trim(line).starts_with("## ");
+    return may_be_heading(line) && text::trim(line).starts_with("## ");
 }
 
 void append_media_entry(std::string& out, MediaAttachment const& media) {
@@ -140,6 +147,8 @@ std::string read_section_under(std::string_view document, std::string_view headi
     bool found = false;
     while (!found && lines.next(line)) {
         // Lower-casing never makes a "#", so only lines that start with one can be the heading.
+        if (!may_be_heading(line))
+            continue;
         auto const trimmed_line = text::trim(line);
         found = trimmed_line.starts_with('#') && is_heading(trimmed_line, heading);
     }

@@ -5,6 +5,7 @@
 #include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
+#include "storage/newest_first.hpp"
 #include "storage/workspace.hpp"
 
 #include <algorithm>
@@ -115,26 +116,6 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
 
 namespace {
 
-// Moves each item to its place: `order[k]` is the position of the item that belongs at k. Follows each
-// cycle of the permutation once, so every item moves once.
-template <typename T>
-void place_in_order(std::vector<T>& items, std::vector<std::uint32_t> order) {
-    for (std::uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        T held = std::move(items[start]);
-        std::uint32_t at = start;
-        while (order[at] != start) {
-            std::uint32_t const from = order[at];
-            items[at] = std::move(items[from]);
-            order[at] = at;
-            at = from;
-        }
-        items[at] = std::move(held);
-        order[at] = at;
-    }
-}
-
 // The listing behind list_sessions, newest first. With `texts` each document's text is kept beside its entry
 // (empty when it could not be read), so a caller that needs every document reads each file once.
 Result<std::vector<SessionListEntry>> list_entries(fs::path const& vorrel, std::vector<std::string>* texts) {
@@ -174,13 +155,7 @@ Result<std::vector<SessionListEntry>> list_entries(fs::path const& vorrel, std::
             texts->emplace_back(document);
     }
 
-    // Sorting positions, then moving each entry once into its place, costs far less than sorting the
-    // entries themselves and needs no second list.
-    std::vector<std::uint32_t> order(entries.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return entries[a].timestamp > entries[b].timestamp; });
+    auto order = newest_first_order(entries);
     if (texts)
         place_in_order(*texts, order);
     place_in_order(entries, std::move(order));
