@@ -34,10 +34,14 @@ bool is_signal_line(std::string_view line) {
            !line.starts_with("- Path:") && line != no_media_line && !is_number_line(line);
 }
 
-std::string remove_all(std::string text, std::string_view piece) {
+void remove_all(std::string& text, std::string_view piece) {
     for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
         text.erase(at, piece.size());
-    return text;
+}
+
+void append_number(std::string& out, std::uint64_t value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 std::string direction_text(std::string const& value, std::string_view placeholder) {
@@ -66,23 +70,6 @@ std::string list_lines(std::vector<std::string> const& names, std::string_view s
         out += "- " + names[i] + std::string(suffix);
     }
     return out;
-}
-
-std::string meaningful_entry(SessionDocument const& session) {
-    auto const& e = session.entry;
-    return "---\n"
-           "\n"
-           "### Session: " +
-           e.title +
-           "\n"
-           "\n"
-           "- Type: " +
-           e.session_type + "\n- Timestamp: " + std::to_string(e.timestamp) + "\n- File: " + e.file_name +
-           "\n- Path: " + e.path +
-           "\n"
-           "\n"
-           "#### Extracted Notes\n" +
-           extract_notes(session.text);
 }
 
 // The lines of trimmed_lines, one at a time: the scans of a large vorrel then keep no list of them, and the
@@ -143,29 +130,33 @@ bool is_number_line(std::string_view line) {
 }
 
 bool is_low_signal(std::string_view document) {
-    // Past this many signal characters no rule below can call a session low-signal.
+    // Past this many signal characters no rule below can call a session low-signal, so no more are kept.
     constexpr std::size_t decided_meaningful = 180;
-    std::string signal;
+    std::array<char, decided_meaningful> kept{};
+    std::size_t count = 0;
     bool any_signal_line = false;
     TrimmedLines lines(document);
     for (std::string_view line; lines.next(line);) {
         if (!is_signal_line(line))
             continue;
         any_signal_line = true;
-        for (char const c : line)
-            if (is_ascii_alphanumeric(c))
-                signal.push_back(ascii_lower(c));
-        if (signal.size() >= decided_meaningful)
-            return false;
+        for (char const c : line) {
+            if (!is_ascii_alphanumeric(c))
+                continue;
+            kept[count++] = ascii_lower(c);
+            if (count == decided_meaningful)
+                return false;
+        }
     }
     if (!any_signal_line)
         return true;
+    std::string_view const signal(kept.data(), count);
     if (signal.size() < 25)
         return true;
     auto const words_found =
         std::count_if(filter_words.begin(), filter_words.end(),
-                      [&](std::string_view word) { return signal.find(word) != std::string::npos; });
-    if (words_found >= 2 && signal.size() < decided_meaningful)
+                      [&](std::string_view word) { return signal.find(word) != std::string_view::npos; });
+    if (words_found >= 2)
         return true;
     std::array<bool, 256> seen{};
     std::size_t distinct = 0;
@@ -175,73 +166,136 @@ bool is_low_signal(std::string_view document) {
     return distinct < 6 && signal.size() < 160;
 }
 
-std::string extract_notes(std::string_view document) {
-    std::string notes;
+namespace {
+
+// Appends the notes of a document and trims them; the placeholder when none are left.
+void append_notes(std::string& out, std::string_view document) {
+    std::size_t const start = out.size();
     std::size_t count = 0;
     std::string section;
+    bool in_evidence = false;
     TrimmedLines lines(document);
     for (std::string_view line; lines.next(line);) {
         if (line.starts_with("# Session:") || line == no_media_line)
             continue;
         if (line.starts_with("## Evidence / Media")) {
-            section = evidence_section;
+            in_evidence = true;
             continue;
         }
         // Everything after the evidence heading is media, never notes.
-        if (section == evidence_section)
+        if (in_evidence)
             continue;
         if (line.starts_with("## ")) {
-            section = remove_all(std::string(line), "## ");
+            section.assign(line);
+            remove_all(section, "## ");
+            in_evidence = section == evidence_section;
             continue;
         }
         if (line.empty() || is_number_line(line) || section.empty())
             continue;
         if (count++ > 0)
-            notes += '\n';
-        notes += "- ";
-        notes += section;
-        notes += ": ";
-        notes += line;
+            out += '\n';
+        out += "- ";
+        out += section;
+        out += ": ";
+        out += line;
     }
-    trim_in_place(notes);
-    return notes.empty() ? "_No meaningful session notes extracted._" : notes;
+    trim_in_place(out, start);
+    if (out.size() == start)
+        out += "_No meaningful session notes extracted._";
+}
+
+void append_meaningful_entry(std::string& out, SessionListEntry const& e, std::string_view text) {
+    out += "---\n\n### Session: ";
+    out += e.title;
+    out += "\n\n- Type: ";
+    out += e.session_type;
+    out += "\n- Timestamp: ";
+    append_number(out, e.timestamp);
+    out += "\n- File: ";
+    out += e.file_name;
+    out += "\n- Path: ";
+    out += e.path;
+    out += "\n\n#### Extracted Notes\n";
+    append_notes(out, text);
+}
+
+// Writes the session context onto the end of a text, one document at a time in the listing's order: with
+// thousands of sessions, a context built apart and copied in would hold tens of megabytes twice.
+class SessionContextWriter final : public SessionDocumentVisitor {
+  public:
+    explicit SessionContextWriter(std::string& out) : m_out(out) {}
+
+    // Room for the usual document's entry; a larger one makes the text grow as any text does.
+    void count(std::size_t documents) override { m_out.reserve(m_out.size() + documents * 3072 + 256); }
+
+    void document(SessionListEntry&& entry, std::string_view text) override { add(entry, text); }
+
+    void add(SessionListEntry const& e, std::string_view text) {
+        if (!m_started) {
+            m_out += "## Meaningful Sessions\n\n";
+            m_meaningful_start = m_out.size();
+            m_started = true;
+        }
+        if (is_low_signal(text)) {
+            if (m_low_signal_count++ > 0)
+                m_low_signal_text += '\n';
+            m_low_signal_text += "- ";
+            m_low_signal_text += e.title;
+            m_low_signal_text += " | Type: ";
+            m_low_signal_text += e.session_type;
+            m_low_signal_text += " | File: ";
+            m_low_signal_text += e.file_name;
+            m_low_signal_text += " | Reason: low-signal/test-like content";
+        } else {
+            if (m_meaningful_count++ > 0)
+                m_out += "\n\n";
+            append_meaningful_entry(m_out, e, text);
+        }
+    }
+
+    void finish() {
+        if (!m_started) {
+            m_out += "No sessions found.";
+            return;
+        }
+        trim_in_place(m_out, m_meaningful_start);
+        if (m_out.size() == m_meaningful_start)
+            m_out += "_No meaningful sessions found yet._";
+        trim_in_place(m_low_signal_text);
+        if (m_low_signal_text.empty())
+            m_low_signal_text = "_No low-signal sessions skipped._";
+        m_out += "\n\n## Low-Signal / Test Sessions Skipped\n\n";
+        m_out += m_low_signal_text;
+    }
+
+  private:
+    std::string& m_out;
+    bool m_started = false;
+    std::size_t m_meaningful_start = 0;
+    std::string m_low_signal_text;
+    std::size_t m_meaningful_count = 0;
+    std::size_t m_low_signal_count = 0;
+};
+
+} // namespace
+
+std::string extract_notes(std::string_view document) {
+    std::string notes;
+    append_notes(notes, document);
+    return notes;
 }
 
 std::string session_context(std::vector<SessionDocument> const& sessions) {
-    if (sessions.empty())
-        return "No sessions found.";
-    // The meaningful entries go straight into the result, whose room is taken once: with thousands of
-    // sessions, texts built apart and joined afterwards would hold the whole context several times over.
-    std::size_t room = 0;
+    std::string out;
+    std::size_t room = 256;
     for (auto const& session : sessions)
         room += 2 * session.text.size() + session.entry.path.size() + 512;
-    std::string out = "## Meaningful Sessions\n\n";
     out.reserve(room);
-    std::size_t const meaningful_start = out.size();
-    std::string low_signal_text;
-    std::size_t meaningful_count = 0;
-    std::size_t low_signal_count = 0;
-    for (auto const& session : sessions) {
-        auto const& e = session.entry;
-        if (is_low_signal(session.text)) {
-            if (low_signal_count++ > 0)
-                low_signal_text += '\n';
-            low_signal_text += "- " + e.title + " | Type: " + e.session_type + " | File: " + e.file_name +
-                               " | Reason: low-signal/test-like content";
-        } else {
-            if (meaningful_count++ > 0)
-                out += "\n\n";
-            out += meaningful_entry(session);
-        }
-    }
-    trim_in_place(out, meaningful_start);
-    if (out.size() == meaningful_start)
-        out += "_No meaningful sessions found yet._";
-    trim_in_place(low_signal_text);
-    if (low_signal_text.empty())
-        low_signal_text = "_No low-signal sessions skipped._";
-    out += "\n\n## Low-Signal / Test Sessions Skipped\n\n";
-    out += low_signal_text;
+    SessionContextWriter writer(out);
+    for (auto const& session : sessions)
+        writer.add(session.entry, session.text);
+    writer.finish();
     return out;
 }
 
@@ -258,18 +312,31 @@ std::string media_summary(std::vector<MediaEntry> const& entries) {
         if (!first)
             out += "\n";
         first = false;
-        out += "### " + category + "\n\nTotal files: " + std::to_string(items.size()) + "\n\n";
+        out += "### ";
+        out += category;
+        out += "\n\nTotal files: ";
+        append_number(out, items.size());
+        out += "\n\n";
         for (auto const* item : items) {
             bool const named = !text::trim(item->display_name).empty();
-            out += "- " + (named ? item->display_name : item->file_name) + "\n";
-            out += "  - File: " + item->file_name + "\n";
-            out += "  - Type: " + item->media_type + "\n";
-            out += "  - Path: " + item->path + "\n";
-            if (auto const caption = text::trim(item->caption); !caption.empty())
-                out += "  - Caption: " + std::string(caption) + "\n";
+            out += "- ";
+            out += named ? item->display_name : item->file_name;
+            out += "\n  - File: ";
+            out += item->file_name;
+            out += "\n  - Type: ";
+            out += item->media_type;
+            out += "\n  - Path: ";
+            out += item->path;
+            out += "\n";
+            if (auto const caption = text::trim(item->caption); !caption.empty()) {
+                out += "  - Caption: ";
+                out += caption;
+                out += "\n";
+            }
         }
     }
-    return std::string(text::trim(out));
+    trim_in_place(out);
+    return out;
 }
 
 std::string vorrel_inventory(std::vector<std::string> folders, std::vector<std::string> files) {
@@ -279,7 +346,11 @@ std::string vorrel_inventory(std::vector<std::string> folders, std::vector<std::
            list_lines(files, "");
 }
 
-std::string render_context_pack(ContextPack const& pack) {
+namespace {
+
+// Everything of the pack up to its session context, which follows the returned text directly. `room` more
+// bytes are reserved for that.
+std::string render_pack_head(ContextPack const& pack, std::size_t room) {
     auto const& v = pack.vorrel;
     auto const& d = pack.direction;
     std::string const goal = direction_text(d.goal, "_No project goal saved._");
@@ -290,7 +361,7 @@ std::string render_context_pack(ContextPack const& pack) {
 
     std::string const generated = std::to_string(pack.generated);
     std::string out;
-    out.reserve(pack.inventory.size() + pack.media_summary.size() + pack.session_context.size() +
+    out.reserve(pack.inventory.size() + pack.media_summary.size() + room +
                 2 * (goal.size() + stage.size() + problem.size() + constraints.size()) + next_actions.size() +
                 4096);
     // Each line goes straight into the pack: the session context alone can be tens of megabytes.
@@ -357,7 +428,15 @@ std::string render_context_pack(ContextPack const& pack) {
     line({});
     line({"## Session Context"});
     line({});
-    line({pack.session_context});
+    return out;
+}
+
+} // namespace
+
+std::string render_context_pack(ContextPack const& pack) {
+    std::string out = render_pack_head(pack, pack.session_context.size() + 1);
+    out += pack.session_context;
+    out += '\n';
     return out;
 }
 
@@ -376,8 +455,7 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
     TRY(require_absolute_vorrel_path(vorrel));
     Vorrel const record = context_vorrel(vorrel);
     ProjectDirection const direction = TRY(read_project_direction(vorrel));
-    // The listing keeps each document's text; one it could not read is empty, which makes it low-signal.
-    auto const documents = TRY(list_session_documents(vorrel));
+    auto const sessions = TRY(SessionDocuments::list(vorrel));
     auto media = TRY(media_walk(vorrel / "media"));
     sort_newest_first(media);
 
@@ -400,16 +478,24 @@ Result<std::string> generate_context_pack(platform::Clock const& clock, fs::path
         (is_folder ? folders : files).push_back(std::move(name));
     }
 
+    // The session context, most of the pack, is written straight after the rest rather than apart.
     ContextPack const pack{
         .vorrel = record,
         .direction = direction,
         .generated = generated,
         .inventory = vorrel_inventory(std::move(folders), std::move(files)),
         .media_summary = media_summary(media),
-        .session_context = session_context(documents),
+        .session_context = {},
     };
+    std::string text = render_pack_head(pack, 0);
+    // Each document is summarised as the listing reads it; one it could not read is empty, which makes it
+    // low-signal.
+    SessionContextWriter writer(text);
+    sessions.visit(writer);
+    writer.finish();
+    text += '\n';
     fs::path const file = context_pack_path(vorrel);
-    TRY(platform::write_file_atomic(file, render_context_pack(pack)));
+    TRY(platform::write_file_atomic(file, text));
     return path_text(file);
 }
 

@@ -5,7 +5,6 @@
 #include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
-#include "storage/newest_first.hpp"
 #include "storage/workspace.hpp"
 
 #include <algorithm>
@@ -114,68 +113,95 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
     return Error{platform::errno_text(EEXIST)};
 }
 
-namespace {
+SessionDocuments::SessionDocuments() = default;
+SessionDocuments::~SessionDocuments() = default;
+SessionDocuments::SessionDocuments(SessionDocuments&&) noexcept = default;
+SessionDocuments& SessionDocuments::operator=(SessionDocuments&&) noexcept = default;
 
-// The listing behind list_sessions, newest first. With `texts` each document's text is kept beside its entry
-// (empty when it could not be read), so a caller that needs every document reads each file once.
-Result<std::vector<SessionListEntry>> list_entries(fs::path const& vorrel, std::vector<std::string>* texts) {
-    std::vector<SessionListEntry> entries;
+Result<SessionDocuments> SessionDocuments::list(fs::path const& vorrel) {
+    SessionDocuments out;
     if (!vorrel.is_absolute())
-        return entries;
+        return out;
     fs::path const sessions = vorrel / "sessions";
     if (!platform::can_examine(sessions))
-        return entries;
+        return out;
 
-    auto folder = TRY(platform::Folder::open(platform::utf8_of(sessions)));
-    bool const valid_folder = text::is_valid_utf8(folder.path());
+    // The order comes from the names alone, so the names are listed first and each document is read in its
+    // turn: no document's text is kept past its visit.
+    out.m_folder = TRY(platform::Folder::open(platform::utf8_of(sessions)));
+    std::string_view raw_name;
+    platform::EntryType listed = platform::EntryType::Unknown;
+    while (TRY(out.m_folder->next(raw_name, listed))) {
+        if (!has_md_extension(raw_name))
+            continue;
+        out.m_listed.push_back(Listed{
+            .offset = out.m_names.size(),
+            .length = raw_name.size(),
+            .type = listed,
+            .timestamp = session_timestamp(text::is_valid_utf8(raw_name) ? raw_name : "session.md"),
+        });
+        out.m_names.append(raw_name);
+        out.m_names.push_back('\0');
+    }
+    std::stable_sort(out.m_listed.begin(), out.m_listed.end(),
+                     [](Listed const& a, Listed const& b) { return a.timestamp > b.timestamp; });
+    return out;
+}
+
+void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
+    visitor.count(m_listed.size());
+    if (!m_folder)
+        return;
+    bool const valid_folder = text::is_valid_utf8(m_folder->path());
     // One buffer serves every document, so reading ten thousand of them touches no new memory.
     std::string buffer;
     std::string const type_heading = section_heading("Session Type");
-    std::string_view raw_name;
-    platform::EntryType listed = platform::EntryType::Unknown;
-    while (TRY(folder.next(raw_name, listed))) {
-        if (!has_md_extension(raw_name))
-            continue;
-        SessionListEntry& entry = entries.emplace_back();
-        bool const valid_name = text::is_valid_utf8(raw_name);
-        entry.file_name = valid_name ? std::string(raw_name) : "session.md";
-        entry.timestamp = session_timestamp(entry.file_name);
+    for (auto const& name : m_listed) {
+        std::string_view const raw(m_names.data() + name.offset, name.length);
+        SessionListEntry entry;
+        bool const valid_name = text::is_valid_utf8(raw);
+        entry.file_name = valid_name ? std::string(raw) : "session.md";
+        entry.timestamp = name.timestamp;
         // An unreadable document still lists; only its title and type fall back.
         std::string_view document;
-        if (auto read = folder.read_file(raw_name.data(), platform::max_document_bytes, buffer, listed);
+        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer, name.type);
             read && text::is_valid_utf8(*read))
             document = *read;
         entry.title = listed_title(document);
         entry.session_type = read_section_under(document, type_heading);
         if (entry.session_type.empty())
             entry.session_type = "Other";
-        std::string path = platform::joined_path(folder.path(), raw_name);
+        std::string path = platform::joined_path(m_folder->path(), raw);
         entry.path = valid_name && valid_folder ? std::move(path) : text::to_valid_utf8(path);
-        if (texts)
-            texts->emplace_back(document);
+        visitor.document(std::move(entry), document);
     }
-
-    auto order = newest_first_order(entries);
-    if (texts)
-        place_in_order(*texts, order);
-    place_in_order(entries, std::move(order));
-    return entries;
 }
 
-} // namespace
+Result<void> visit_session_documents(fs::path const& vorrel, SessionDocumentVisitor& visitor) {
+    TRY(SessionDocuments::list(vorrel)).visit(visitor);
+    return {};
+}
 
 Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
-    return list_entries(vorrel, nullptr);
+    struct Collect final : SessionDocumentVisitor {
+        std::vector<SessionListEntry> entries;
+        void count(std::size_t documents) override { entries.reserve(documents); }
+        void document(SessionListEntry&& entry, std::string_view) override { entries.push_back(std::move(entry)); }
+    } collect;
+    TRY(visit_session_documents(vorrel, collect));
+    return std::move(collect.entries);
 }
 
 Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {
-    std::vector<std::string> texts;
-    auto entries = TRY(list_entries(vorrel, &texts));
-    std::vector<SessionDocument> documents;
-    documents.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        documents.push_back(SessionDocument{std::move(entries[i]), std::move(texts[i])});
-    return documents;
+    struct Collect final : SessionDocumentVisitor {
+        std::vector<SessionDocument> documents;
+        void count(std::size_t documents_listed) override { documents.reserve(documents_listed); }
+        void document(SessionListEntry&& entry, std::string_view text) override {
+            documents.push_back(SessionDocument{std::move(entry), std::string(text)});
+        }
+    } collect;
+    TRY(visit_session_documents(vorrel, collect));
+    return std::move(collect.documents);
 }
 
 Result<std::string> read_session_file(fs::path const& path) {

@@ -2,10 +2,12 @@
 
 #include "platform/result.hpp"
 #include "platform/services.hpp"
+#include "platform/walk.hpp"
 #include "storage/session_format.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,47 @@ struct SessionDocument {
 // The same listing with the text of each document as the listing read it, for the context pack, which
 // classifies every document and should not read each file twice.
 Result<std::vector<SessionDocument>> list_session_documents(std::filesystem::path const& vorrel);
+
+// Receives the documents of the listing one at a time, in its order.
+class SessionDocumentVisitor {
+  public:
+    virtual ~SessionDocumentVisitor() = default;
+    // How many documents follow; called once, before the first.
+    virtual void count(std::size_t documents) = 0;
+    // A document's entry and its text as read (empty when it could not be read or is not valid UTF-8),
+    // which is valid only during the call.
+    virtual void document(SessionListEntry&& entry, std::string_view text) = 0;
+};
+
+// The documents of list_sessions, listed by name and put in order; each is read only when visited and
+// handed over without being kept, so the context pack summarises thousands of them without holding them all.
+class SessionDocuments {
+  public:
+    SessionDocuments();
+    ~SessionDocuments();
+    SessionDocuments(SessionDocuments&&) noexcept;
+    SessionDocuments& operator=(SessionDocuments&&) noexcept;
+
+    // Lists sessions/ (a missing folder lists nothing); the error is the system's text for the folder.
+    static Result<SessionDocuments> list(std::filesystem::path const& vorrel);
+
+    // Reads each document in order and hands it over. Never fails: a document that cannot be read lists
+    // with its fallbacks.
+    void visit(SessionDocumentVisitor& visitor) const;
+
+  private:
+    struct Listed {
+        std::size_t offset = 0; // into m_names, where the name ends in a NUL character
+        std::size_t length = 0;
+        platform::EntryType type = platform::EntryType::Unknown;
+        std::uint64_t timestamp = 0;
+    };
+    std::optional<platform::Folder> m_folder;
+    std::string m_names;
+    std::vector<Listed> m_listed;
+};
+
+Result<void> visit_session_documents(std::filesystem::path const& vorrel, SessionDocumentVisitor& visitor);
 
 Result<std::string> read_session_file(std::filesystem::path const& path);
 Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
