@@ -3,6 +3,7 @@
 #include "commands/command_table.hpp"
 #include "commands/json_text.hpp"
 #include "platform/fs.hpp"
+#include "platform/text.hpp"
 
 #include <array>
 #include <charconv>
@@ -117,18 +118,19 @@ private:
         if (!take('{'))
             return false;
         for (auto& cell : m_cells)
-            cell.clear();
+            cell = {};
         do {
-            m_name.clear();
-            if (!string(m_name) || !take(':'))
+            std::string_view name;
+            if (!string(name, m_name) || !take(':'))
                 return false;
             int column = -1;
             for (std::size_t i = 0; i < m_keys.size(); ++i)
-                if (m_keys[i] && m_name == m_key_names[i])
+                if (m_keys[i] && name == m_key_names[i])
                     column = static_cast<int>(i);
-            std::string& cell = column >= 0 ? m_cells[static_cast<std::size_t>(column)] : m_unused;
-            cell.clear();
-            if (!(m_at < m_text.size() && m_text[m_at] == '"' ? string(cell) : number(cell)))
+            auto const at = static_cast<std::size_t>(column);
+            std::string_view& cell = column >= 0 ? m_cells[at] : m_unused;
+            std::string& decoded = column >= 0 ? m_decoded[at] : m_unused_decoded;
+            if (!(m_at < m_text.size() && m_text[m_at] == '"' ? string(cell, decoded) : number(cell)))
                 return false;
         } while (take(','));
         if (!take('}'))
@@ -142,22 +144,41 @@ private:
         return true;
     }
 
-    bool number(std::string& cell) {
+    bool number(std::string_view& cell) {
         std::size_t const start = m_at;
         while (m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9')
             ++m_at;
-        cell.assign(m_text.substr(start, m_at - start));
+        cell = m_text.substr(start, m_at - start);
         return m_at > start;
     }
 
-    // The escapes the encoder writes: the two-character ones and \u00XX for other control characters.
-    bool string(std::string& cell) {
+    // A text without escapes is viewed where it stands in the answer; one with escapes is decoded into
+    // `decoded`, kept between records.
+    bool string(std::string_view& cell, std::string& decoded) {
         if (!take('"'))
             return false;
+        std::size_t run = m_at + text::json_plain_run(m_text, m_at);
+        while (run < m_text.size() && m_text[run] != '"' && m_text[run] != '\\')
+            run += 1 + text::json_plain_run(m_text, run + 1);
+        if (run < m_text.size() && m_text[run] == '"') {
+            cell = m_text.substr(m_at, run - m_at);
+            m_at = run + 1;
+            return true;
+        }
+        decoded.clear();
+        if (!escaped_rest(decoded))
+            return false;
+        cell = decoded;
+        return true;
+    }
+
+    // The rest of a text after its opening quote, decoded. The escapes the encoder writes: the
+    // two-character ones and \u00XX for other control characters.
+    bool escaped_rest(std::string& cell) {
         while (m_at < m_text.size()) {
-            std::size_t run = m_at + commands::json_plain_run(m_text, m_at);
+            std::size_t run = m_at + text::json_plain_run(m_text, m_at);
             while (run < m_text.size() && m_text[run] != '"' && m_text[run] != '\\')
-                run += 1 + commands::json_plain_run(m_text, run + 1);
+                run += 1 + text::json_plain_run(m_text, run + 1);
             if (run == m_text.size())
                 return false;
             cell.append(m_text.substr(m_at, run - m_at));
@@ -210,10 +231,12 @@ private:
     std::string_view m_text;
     std::array<char const*, 4> const& m_keys;
     std::array<std::string_view, 4> m_key_names;
-    std::array<std::string, 4> m_cells;
+    std::array<std::string_view, 4> m_cells;
+    std::string_view m_unused;
     // Kept between records, so reading ten thousand of them allocates nothing after the first.
+    std::array<std::string, 4> m_decoded;
     std::string m_name;
-    std::string m_unused;
+    std::string m_unused_decoded;
     std::size_t m_at = 0;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,10 +21,5 @@ inline void append_json_key(std::string& out, std::string_view key, bool first) 
 }
 
 void append_json_number(std::string& out, std::uint64_t value);
-
-// How many bytes from `at` on are printable ASCII other than '"' and '\\': the bytes a JSON string holds
-// as they are, whether it is being written or read back. Taken eight at a time, since the texts are long and
-// almost all plain.
-std::size_t json_plain_run(std::string_view text, std::size_t at);
 
 } // namespace vorrel::commands

@@ -1,6 +1,7 @@
 #include "platform/text.hpp"
 #include "platform/text_detail.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -106,6 +107,18 @@ std::size_t ascii_run(std::string_view s, std::size_t at) {
     return at - start;
 }
 
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// Flags a word that holds a byte equal to zero. It may also flag a byte above a zero one, never misses one.
+constexpr std::uint64_t zero_byte(std::uint64_t word) {
+    return (word - ones) & ~word & highs;
+}
+
+bool is_plain(unsigned char byte) {
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
 } // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -116,6 +129,49 @@ bool is_valid_utf8(std::string_view bytes) {
             return false;
     }
     return true;
+}
+
+std::size_t json_plain_run(std::string_view text, std::size_t at) {
+    std::size_t const start = at;
+#if defined(__SSE2__)
+    // Sixteen at a time: a signed comparison with 0x20 also catches every byte from 0x80 up.
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    __m128i const space = _mm_set1_epi8(0x20);
+    while (at + 16 <= text.size()) {
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + at));
+        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                          _mm_cmplt_epi8(bytes, space));
+        if (int const mask = _mm_movemask_epi8(stop))
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) - start;
+        at += 16;
+    }
+    // The last bytes of a text of sixteen or more: one load that ends at its end, the bytes already seen
+    // masked off.
+    if (at < text.size() && text.size() - start >= 16) {
+        std::size_t const from = text.size() - 16;
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + from));
+        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                          _mm_cmplt_epi8(bytes, space));
+        unsigned const mask = static_cast<unsigned>(_mm_movemask_epi8(stop)) >> (at - from);
+        if (mask)
+            return at + static_cast<std::size_t>(std::countr_zero(mask)) - start;
+        return text.size() - start;
+    }
+#endif
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        // A byte below 0x20 shows as a borrow out of it, as a zero byte does after the XORs.
+        std::uint64_t const stop = (word & highs) | ((word - 0x20 * ones) & ~word & highs) |
+                                   zero_byte(word ^ ('"' * ones)) | zero_byte(word ^ ('\\' * ones));
+        if (stop)
+            break;
+        at += 8;
+    }
+    while (at < text.size() && is_plain(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at - start;
 }
 
 std::string to_valid_utf8(std::string_view bytes) {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vorrel::text {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// How many bytes from `at` on are printable ASCII other than '"' and '\\': the bytes a JSON string holds as
+// they are, whether it is being written or read back. Taken sixteen at a time where the processor allows,
+// since the texts are long and almost all plain.
+std::size_t json_plain_run(std::string_view text, std::size_t at);
 
 // Replaces every byte sequence that is not valid UTF-8 by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);

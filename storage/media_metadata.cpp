@@ -41,9 +41,13 @@ std::optional<MediaMetadata> read_written_form(std::string_view text) {
     std::string_view const caption = text.substr(split + between.size());
     // Without quotes, backslashes and control characters each value is its own JSON string content.
     auto const plain = [](std::string_view value) {
-        return std::none_of(value.begin(), value.end(), [](char c) {
-            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-        });
+        for (std::size_t at = text::json_plain_run(value, 0); at < value.size();
+             at += 1 + text::json_plain_run(value, at + 1)) {
+            auto const c = static_cast<unsigned char>(value[at]);
+            if (c == '"' || c == '\\' || c < 0x20)
+                return false;
+        }
+        return true;
     };
     if (!plain(display_name) || !plain(caption))
         return std::nullopt;

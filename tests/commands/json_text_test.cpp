@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 #include "commands/json_text.hpp"
+#include "platform/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ TEST(JsonText, StringsMatchTheEncoderWhereverAByteNeedsCare) {
 TEST(JsonText, PlainRunStopsAtTheFirstByteThatNeedsCare) {
     for (std::size_t length : {0, 5, 16, 23, 48}) {
         std::string const plain(length, 'x');
-        EXPECT_EQ(json_plain_run(plain, 0), length);
-        EXPECT_EQ(json_plain_run(plain + "\"" + plain, 0), length);
-        EXPECT_EQ(json_plain_run(plain + "\x80" + plain, 0), length);
+        EXPECT_EQ(text::json_plain_run(plain, 0), length);
+        EXPECT_EQ(text::json_plain_run(plain + "\"" + plain, 0), length);
+        EXPECT_EQ(text::json_plain_run(plain + "\x80" + plain, 0), length);
         // Counted from where it starts, not from the front of the text.
-        EXPECT_EQ(json_plain_run("\\" + plain + "\n", 1), length);
+        EXPECT_EQ(text::json_plain_run("\\" + plain + "\n", 1), length);
     }
 }
 
