@@ -275,7 +275,7 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     return read_opened_file(::open(path.c_str(), read_flags, 0), limit);
 }
 
-Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool known_regular) {
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look) {
     if (fd < 0)
         return Error{errno_text(errno)};
     struct Closer {
@@ -283,7 +283,7 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
         ~Closer() { ::close(fd); }
     } const closer{fd};
     std::size_t expected = 0;
-    if (!known_regular) {
+    if (!skip_look) {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
             return Error{errno_text(EINVAL)};
@@ -296,7 +296,7 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
     try {
         // One byte beyond the expected size, so the read that meets the end needs no room of its own.
         if (buffer.size() < expected + 1)
-            buffer.resize(std::max<std::size_t>(expected + 1, known_regular ? 16384 : 0));
+            buffer.resize(std::max<std::size_t>(expected + 1, skip_look ? 16384 : 0));
         std::size_t used = 0;
         while (true) {
             if (used == buffer.size())

@@ -20,8 +20,8 @@ inline constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 Result<std::string> read_opened_file(int fd, std::size_t limit);
 
 // The same into `buffer`, whose storage is kept for the next file (it may hold more than the answer, which
-// views the file's bytes in it). `known_regular` says the folder's listing already found a regular file, so
-// no look of its own is taken: a pipe put there since reads as empty, a device fails at `limit`.
-Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool known_regular);
+// views the file's bytes in it). With `skip_look` no look is taken first: a pipe reads as empty, a device
+// fails at `limit`.
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look);
 
 } // namespace vorrel::platform

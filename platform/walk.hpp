@@ -54,9 +54,11 @@ class Folder {
     Result<std::string> read_file(char const* name, std::size_t limit) const;
 
     // The same into `buffer`, whose storage serves the next file too; the answer views the bytes in it.
-    // `listed` is what the listing said the entry is: a regular file then needs no look of its own.
-    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer,
-                                       EntryType listed) const;
+    // With `Look::Skip` no look is taken first: a pipe then reads as empty and a device fails at `limit`.
+    // That suits an entry the listing already called a regular file, or a reader that counts every failure
+    // and every text it cannot parse as nothing there.
+    enum class Look { First, Skip };
+    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer, Look look) const;
 
   private:
     struct Handle;

@@ -116,9 +116,9 @@ Result<std::string> Folder::read_file(char const* name, std::size_t limit) const
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
-                                           EntryType listed) const {
+                                           Look look) const {
     return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit, buffer,
-                            listed == EntryType::File);
+                            look == Look::Skip);
 }
 
 } // namespace vorrel::platform

@@ -147,7 +147,7 @@ Result<std::string> Folder::read_file(char const* name, std::size_t limit) const
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
-                                           EntryType) const {
+                                           Look) const {
     buffer = TRY(read_file(name, limit));
     return std::string_view(buffer);
 }

@@ -107,8 +107,10 @@ std::optional<MediaMetadata> read_media_metadata_file(fs::path const& metadata_f
 
 std::optional<MediaMetadata> read_media_metadata_at(platform::Folder const& folder, char const* metadata_name,
                                                     std::string& buffer) {
+    // Whatever stands under the name, only a regular file's text can parse: a pipe reads as empty and a
+    // device fails at the limit, both counted as no metadata, as a refusal after a look would be.
     return parsed_metadata(
-        folder.read_file(metadata_name, platform::max_document_bytes, buffer, platform::EntryType::Unknown));
+        folder.read_file(metadata_name, platform::max_document_bytes, buffer, platform::Folder::Look::Skip));
 }
 
 } // namespace vorrel::storage

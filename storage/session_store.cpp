@@ -164,7 +164,9 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
         entry.timestamp = name.timestamp;
         // An unreadable document still lists; only its title and type fall back.
         std::string_view document;
-        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer, name.type);
+        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
+                                              name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                                                     : platform::Folder::Look::First);
             read && text::is_valid_utf8(*read))
             document = *read;
         entry.title = listed_title(document);
