@@ -219,11 +219,7 @@ std::string to_lower(std::string_view utf8) {
     return out;
 }
 
-std::string_view trim(std::string_view utf8) {
-    // Most lines start and end with a visible ASCII character: nothing to decode then.
-    auto const visible_ascii = [](char c) { return c > 0x20 && c < 0x7F; };
-    if (!utf8.empty() && visible_ascii(utf8.front()) && visible_ascii(utf8.back()))
-        return utf8;
+std::string_view trim_white_space(std::string_view utf8) {
     std::size_t begin = 0;
     while (begin < utf8.size()) {
         std::size_t next = begin;

@@ -20,7 +20,16 @@ std::string to_valid_utf8(std::string_view bytes);
 std::string to_lower(std::string_view utf8);
 
 // Trims Unicode white space from both ends.
-std::string_view trim(std::string_view utf8);
+std::string_view trim_white_space(std::string_view utf8);
+
+// The same, answered at once for the usual line, which starts and ends with a visible ASCII character:
+// document scans trim every line they meet.
+inline std::string_view trim(std::string_view utf8) {
+    auto const visible_ascii = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (!utf8.empty() && visible_ascii(utf8.front()) && visible_ascii(utf8.back()))
+        return utf8;
+    return trim_white_space(utf8);
+}
 
 // Lower-case, every character other than an ASCII letter or digit becomes "-", empty pieces dropped.
 std::string slug(std::string_view utf8);

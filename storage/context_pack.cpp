@@ -21,13 +21,22 @@ constexpr std::string_view evidence_section = "Evidence / Media";
 constexpr std::array<std::string_view, 9> filter_words = {"asd",  "asds", "asdas", "sads", "sadas",
                                                           "sdas", "hi",   "deez",  "urmom"};
 
-bool is_ascii_alphanumeric(char c) {
+constexpr bool is_ascii_alphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-char ascii_lower(char c) {
+constexpr char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
+
+// Each byte as the low-signal test keeps it: ASCII letters and digits lower-cased, anything else 0.
+constexpr std::array<char, 256> signal_character = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        if (is_ascii_alphanumeric(static_cast<char>(c)))
+            table[static_cast<std::size_t>(c)] = ascii_lower(static_cast<char>(c));
+    return table;
+}();
 
 bool is_signal_line(std::string_view line) {
     return !line.empty() && !line.starts_with('#') && !line.starts_with("- [") &&
@@ -141,9 +150,10 @@ bool is_low_signal(std::string_view document) {
             continue;
         any_signal_line = true;
         for (char const c : line) {
-            if (!is_ascii_alphanumeric(c))
-                continue;
-            kept[count++] = ascii_lower(c);
+            // Without branches: a character that is not a letter or digit is written and not counted.
+            char const kept_as = signal_character[static_cast<unsigned char>(c)];
+            kept[count] = kept_as;
+            count += kept_as != 0;
             if (count == decided_meaningful)
                 return false;
         }
