@@ -29,7 +29,7 @@ void add_session_commands(CommandTable& table) {
         auto const path = TRY(args.path("path"));
         auto const vorrel = TRY(checked_vorrel_path(services, path));
         TRY(vorrel.scope.inside(vorrel.path / "sessions"));
-        return JsonText{to_json_text(TRY(storage::list_sessions(vorrel.path)))};
+        return JsonText{TRY(listing_json_text(vorrel.path))};
     });
     table.add("read_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));

@@ -7,6 +7,7 @@
 #include "storage/session_store.hpp"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,34 +34,41 @@ inline Json to_json(storage::SessionListEntry const& entry) {
     return out;
 }
 
-// The listing as the table's encoder would write its array of records, written straight into one string.
-inline std::string to_json_text(std::vector<storage::SessionListEntry> const& entries) {
-    std::size_t size = 2;
-    for (auto const& e : entries)
-        size += 96 + e.title.size() + e.file_name.size() + e.path.size() + e.session_type.size();
-    std::string out;
-    out.reserve(size);
-    out.push_back('[');
-    bool first = true;
-    for (auto const& e : entries) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        out.push_back('{');
-        append_json_key(out, "title", true);
-        append_json_string(out, e.title);
-        append_json_key(out, "file_name", false);
-        append_json_string(out, e.file_name);
-        append_json_key(out, "path", false);
-        append_json_string(out, e.path);
-        append_json_key(out, "timestamp", false);
-        append_json_number(out, e.timestamp);
-        append_json_key(out, "session_type", false);
-        append_json_string(out, e.session_type);
-        out.push_back('}');
-    }
-    out.push_back(']');
-    return out;
+// One entry of the listing as the table's encoder would write it in an array, after a "," unless it is the
+// first.
+inline void append_json_entry(std::string& out, storage::SessionListEntry const& e, bool first) {
+    if (!first)
+        out.push_back(',');
+    out.push_back('{');
+    append_json_key(out, "title", true);
+    append_json_string(out, e.title);
+    append_json_key(out, "file_name", false);
+    append_json_string(out, e.file_name);
+    append_json_key(out, "path", false);
+    append_json_string(out, e.path);
+    append_json_key(out, "timestamp", false);
+    append_json_number(out, e.timestamp);
+    append_json_key(out, "session_type", false);
+    append_json_string(out, e.session_type);
+    out.push_back('}');
+}
+
+// The listing as the table's encoder would write its array of records, written straight into one string
+// as the documents are read: no entry is kept.
+inline Result<std::string> listing_json_text(std::filesystem::path const& vorrel) {
+    struct Writer final : storage::SessionDocumentVisitor {
+        std::string out;
+        std::size_t written = 0;
+        // Room for the usual entry; a longer one makes the text grow as any text does.
+        void count(std::size_t documents) override { out.reserve(2 + documents * 512); }
+        void document(storage::SessionListEntry&& entry, std::string_view) override {
+            append_json_entry(out, entry, written++ == 0);
+        }
+    } writer;
+    writer.out.push_back('[');
+    TRY(storage::visit_session_documents(vorrel, writer));
+    writer.out.push_back(']');
+    return std::move(writer.out);
 }
 
 namespace detail {
