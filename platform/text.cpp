@@ -140,8 +140,9 @@ std::size_t json_plain_run(std::string_view text, std::size_t at) {
     __m128i const space = _mm_set1_epi8(0x20);
     while (at + 16 <= text.size()) {
         __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + at));
-        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                          _mm_cmplt_epi8(bytes, space));
+        __m128i const stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_cmplt_epi8(bytes, space));
         if (int const mask = _mm_movemask_epi8(stop))
             return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) - start;
         at += 16;
@@ -151,8 +152,9 @@ std::size_t json_plain_run(std::string_view text, std::size_t at) {
     if (at < text.size() && text.size() - start >= 16) {
         std::size_t const from = text.size() - 16;
         __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + from));
-        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                          _mm_cmplt_epi8(bytes, space));
+        __m128i const stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_cmplt_epi8(bytes, space));
         unsigned const mask = static_cast<unsigned>(_mm_movemask_epi8(stop)) >> (at - from);
         if (mask)
             return at + static_cast<std::size_t>(std::countr_zero(mask)) - start;

@@ -58,7 +58,8 @@ class Folder {
     // That suits an entry the listing already called a regular file, or a reader that counts every failure
     // and every text it cannot parse as nothing there.
     enum class Look { First, Skip };
-    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer, Look look) const;
+    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer,
+                                       Look look) const;
 
   private:
     struct Handle;

@@ -164,9 +164,10 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
         entry.timestamp = name.timestamp;
         // An unreadable document still lists; only its title and type fall back.
         std::string_view document;
-        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
-                                              name.type == platform::EntryType::File ? platform::Folder::Look::Skip
-                                                                                     : platform::Folder::Look::First);
+        if (auto read =
+                m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
+                                    name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                                           : platform::Folder::Look::First);
             read && text::is_valid_utf8(*read))
             document = *read;
         entry.title = listed_title(document);
@@ -188,7 +189,9 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     struct Collect final : SessionDocumentVisitor {
         std::vector<SessionListEntry> entries;
         void count(std::size_t documents) override { entries.reserve(documents); }
-        void document(SessionListEntry&& entry, std::string_view) override { entries.push_back(std::move(entry)); }
+        void document(SessionListEntry&& entry, std::string_view) override {
+            entries.push_back(std::move(entry));
+        }
     } collect;
     TRY(visit_session_documents(vorrel, collect));
     return std::move(collect.entries);
