@@ -36,7 +36,7 @@ inline Json to_json(storage::SessionListEntry const& entry) {
 
 // One entry of the listing as the table's encoder would write it in an array, after a "," unless it is the
 // first.
-inline void append_json_entry(std::string& out, storage::SessionListEntry const& e, bool first) {
+inline void append_json_entry(std::string& out, storage::SessionListView const& e, bool first) {
     if (!first)
         out.push_back(',');
     out.push_back('{');
@@ -61,7 +61,7 @@ inline Result<std::string> listing_json_text(std::filesystem::path const& vorrel
         std::size_t written = 0;
         // Room for the usual entry; a longer one makes the text grow as any text does.
         void count(std::size_t documents) override { out.reserve(2 + documents * 512); }
-        void document(storage::SessionListEntry&& entry, std::string_view) override {
+        void document(storage::SessionListView const& entry, std::string_view) override {
             append_json_entry(out, entry, written++ == 0);
         }
     } writer;

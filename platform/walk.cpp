@@ -30,11 +30,15 @@ bool needs_separator(std::string_view folder) {
 std::string joined_path(std::string_view folder, std::string_view name) {
     std::string out;
     out.reserve(folder.size() + 1 + name.size());
+    append_joined_path(out, folder, name);
+    return out;
+}
+
+void append_joined_path(std::string& out, std::string_view folder, std::string_view name) {
     out.append(folder);
     if (needs_separator(folder))
         out.push_back(separator);
     out.append(name);
-    return out;
 }
 
 namespace {

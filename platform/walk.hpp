@@ -97,5 +97,7 @@ Result<void> walk_tree(std::string const& root, WalkVisitor& visitor);
 // A path and a name joined the way `std::filesystem::path` joins them: one separator between (the system's
 // own, "\\" on Windows), none added after a path that already ends in one or, on Windows, after a drive name.
 std::string joined_path(std::string_view folder, std::string_view name);
+// The same, appended to `out`.
+void append_joined_path(std::string& out, std::string_view folder, std::string_view name);
 
 } // namespace vorrel::platform

@@ -215,7 +215,7 @@ void append_notes(std::string& out, std::string_view document) {
         out += "_No meaningful session notes extracted._";
 }
 
-void append_meaningful_entry(std::string& out, SessionListEntry const& e, std::string_view text) {
+void append_meaningful_entry(std::string& out, SessionListView const& e, std::string_view text) {
     out += "---\n\n### Session: ";
     out += e.title;
     out += "\n\n- Type: ";
@@ -239,9 +239,9 @@ class SessionContextWriter final : public SessionDocumentVisitor {
     // Room for the usual document's entry; a larger one makes the text grow as any text does.
     void count(std::size_t documents) override { m_out.reserve(m_out.size() + documents * 3072 + 256); }
 
-    void document(SessionListEntry&& entry, std::string_view text) override { add(entry, text); }
+    void document(SessionListView const& entry, std::string_view text) override { add(entry, text); }
 
-    void add(SessionListEntry const& e, std::string_view text) {
+    void add(SessionListView const& e, std::string_view text) {
         if (!m_started) {
             m_out += "## Meaningful Sessions\n\n";
             m_meaningful_start = m_out.size();
@@ -304,7 +304,7 @@ std::string session_context(std::vector<SessionDocument> const& sessions) {
     out.reserve(room);
     SessionContextWriter writer(out);
     for (auto const& session : sessions)
-        writer.add(session.entry, session.text);
+        writer.add(SessionListView::of(session.entry), session.text);
     writer.finish();
     return out;
 }

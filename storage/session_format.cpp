@@ -142,6 +142,11 @@ std::string read_section(std::string_view document, std::string_view name) {
 }
 
 std::string read_section_under(std::string_view document, std::string_view heading) {
+    std::string scratch;
+    return std::string(read_section_view(document, heading, scratch));
+}
+
+std::string_view read_section_view(std::string_view document, std::string_view heading, std::string& scratch) {
     LineCursor lines(document);
     std::string_view line;
     bool found = false;
@@ -171,17 +176,17 @@ std::string read_section_under(std::string_view document, std::string_view headi
         return {};
     std::string_view const stretch(body_begin, static_cast<std::size_t>(body_end - body_begin));
     if (!carriage_return)
-        return trimmed(stretch);
-    std::string body;
+        return text::trim(stretch);
+    scratch.clear();
     LineCursor body_lines(stretch);
     bool first = true;
     while (body_lines.next(line)) {
         if (!first)
-            body += '\n';
+            scratch += '\n';
         first = false;
-        body += line;
+        scratch += line;
     }
-    return trimmed(body);
+    return text::trim(scratch);
 }
 
 } // namespace vorrel::storage

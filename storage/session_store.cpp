@@ -44,19 +44,20 @@ std::string default_display_name(fs::path path) {
     return stem;
 }
 
-std::string listed_title(std::string_view document) {
+// The title the listing shows: the first line without every "# Session:" in it, trimmed. A view into the
+// document for the usual line, which has the marker once, in front; else built in `scratch`.
+std::string_view listed_title(std::string_view document, std::string& scratch) {
     std::string_view line = document.empty() ? std::string_view("# Session: Untitled Session") : document;
     line = line.substr(0, line.find('\n'));
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     constexpr std::string_view marker = "# Session:";
-    // The usual line has the marker once, in front.
     if (line.starts_with(marker) && line.find(marker, marker.size()) == std::string_view::npos)
-        return std::string(text::trim(line.substr(marker.size())));
-    std::string title(line);
-    for (auto at = title.find(marker); at != std::string::npos; at = title.find(marker, at))
-        title.erase(at, marker.size());
-    return std::string(text::trim(title));
+        return text::trim(line.substr(marker.size()));
+    scratch.assign(line);
+    for (auto at = scratch.find(marker); at != std::string::npos; at = scratch.find(marker, at))
+        scratch.erase(at, marker.size());
+    return text::trim(scratch);
 }
 
 } // namespace
@@ -153,30 +154,39 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
     if (!m_folder)
         return;
     bool const valid_folder = text::is_valid_utf8(m_folder->path());
-    // One buffer serves every document, so reading ten thousand of them touches no new memory.
+    // One buffer serves every document and a few more every entry's texts, so reading ten thousand of them
+    // touches no new memory and allocates nothing after the first.
     std::string buffer;
+    std::string title_scratch;
+    std::string type_scratch;
+    std::string path;
     std::string const type_heading = section_heading("Session Type");
     for (auto const& name : m_listed) {
         std::string_view const raw(m_names.data() + name.offset, name.length);
-        SessionListEntry entry;
         bool const valid_name = text::is_valid_utf8(raw);
-        entry.file_name = valid_name ? std::string(raw) : "session.md";
-        entry.timestamp = name.timestamp;
         // An unreadable document still lists; only its title and type fall back.
         std::string_view document;
-        if (auto read =
-                m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
-                                    name.type == platform::EntryType::File ? platform::Folder::Look::Skip
-                                                                           : platform::Folder::Look::First);
+        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
+                                            name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                                                   : platform::Folder::Look::First);
             read && text::is_valid_utf8(*read))
             document = *read;
-        entry.title = listed_title(document);
-        entry.session_type = read_section_under(document, type_heading);
-        if (entry.session_type.empty())
-            entry.session_type = "Other";
-        std::string path = platform::joined_path(m_folder->path(), raw);
-        entry.path = valid_name && valid_folder ? std::move(path) : text::to_valid_utf8(path);
-        visitor.document(std::move(entry), document);
+        path.clear();
+        platform::append_joined_path(path, m_folder->path(), raw);
+        if (!(valid_name && valid_folder))
+            path = text::to_valid_utf8(path);
+        std::string_view type = read_section_view(document, type_heading, type_scratch);
+        if (type.empty())
+            type = "Other";
+        visitor.document(
+            SessionListView{
+                .title = listed_title(document, title_scratch),
+                .file_name = valid_name ? raw : std::string_view("session.md"),
+                .path = path,
+                .timestamp = name.timestamp,
+                .session_type = type,
+            },
+            document);
     }
 }
 
@@ -189,9 +199,7 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     struct Collect final : SessionDocumentVisitor {
         std::vector<SessionListEntry> entries;
         void count(std::size_t documents) override { entries.reserve(documents); }
-        void document(SessionListEntry&& entry, std::string_view) override {
-            entries.push_back(std::move(entry));
-        }
+        void document(SessionListView const& entry, std::string_view) override { entries.push_back(entry.owned()); }
     } collect;
     TRY(visit_session_documents(vorrel, collect));
     return std::move(collect.entries);
@@ -201,8 +209,8 @@ Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorr
     struct Collect final : SessionDocumentVisitor {
         std::vector<SessionDocument> documents;
         void count(std::size_t documents_listed) override { documents.reserve(documents_listed); }
-        void document(SessionListEntry&& entry, std::string_view text) override {
-            documents.push_back(SessionDocument{std::move(entry), std::string(text)});
+        void document(SessionListView const& entry, std::string_view text) override {
+            documents.push_back(SessionDocument{entry.owned(), std::string(text)});
         }
     } collect;
     TRY(visit_session_documents(vorrel, collect));

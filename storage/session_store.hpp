@@ -49,15 +49,31 @@ struct SessionDocument {
 // classifies every document and should not read each file twice.
 Result<std::vector<SessionDocument>> list_session_documents(std::filesystem::path const& vorrel);
 
+// An entry of the listing as its texts stand while a visitor looks at it.
+struct SessionListView {
+    std::string_view title;
+    std::string_view file_name;
+    std::string_view path;
+    std::uint64_t timestamp = 0;
+    std::string_view session_type;
+
+    SessionListEntry owned() const {
+        return {std::string(title), std::string(file_name), std::string(path), timestamp, std::string(session_type)};
+    }
+    static SessionListView of(SessionListEntry const& e) {
+        return {e.title, e.file_name, e.path, e.timestamp, e.session_type};
+    }
+};
+
 // Receives the documents of the listing one at a time, in its order.
 class SessionDocumentVisitor {
   public:
     virtual ~SessionDocumentVisitor() = default;
     // How many documents follow; called once, before the first.
     virtual void count(std::size_t documents) = 0;
-    // A document's entry and its text as read (empty when it could not be read or is not valid UTF-8),
-    // which is valid only during the call.
-    virtual void document(SessionListEntry&& entry, std::string_view text) = 0;
+    // A document's entry and its text as read (empty when it could not be read or is not valid UTF-8);
+    // both are valid only during the call.
+    virtual void document(SessionListView const& entry, std::string_view text) = 0;
 };
 
 // The documents of list_sessions, listed by name and put in order; each is read only when visited and
