@@ -146,7 +146,8 @@ std::string read_section_under(std::string_view document, std::string_view headi
     return std::string(read_section_view(document, heading, scratch));
 }
 
-std::string_view read_section_view(std::string_view document, std::string_view heading, std::string& scratch) {
+std::string_view read_section_view(std::string_view document, std::string_view heading,
+                                   std::string& scratch) {
     LineCursor lines(document);
     std::string_view line;
     bool found = false;

@@ -166,9 +166,10 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
         bool const valid_name = text::is_valid_utf8(raw);
         // An unreadable document still lists; only its title and type fall back.
         std::string_view document;
-        if (auto read = m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
-                                            name.type == platform::EntryType::File ? platform::Folder::Look::Skip
-                                                                                   : platform::Folder::Look::First);
+        if (auto read =
+                m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
+                                    name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                                           : platform::Folder::Look::First);
             read && text::is_valid_utf8(*read))
             document = *read;
         path.clear();
@@ -199,7 +200,9 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     struct Collect final : SessionDocumentVisitor {
         std::vector<SessionListEntry> entries;
         void count(std::size_t documents) override { entries.reserve(documents); }
-        void document(SessionListView const& entry, std::string_view) override { entries.push_back(entry.owned()); }
+        void document(SessionListView const& entry, std::string_view) override {
+            entries.push_back(entry.owned());
+        }
     } collect;
     TRY(visit_session_documents(vorrel, collect));
     return std::move(collect.entries);

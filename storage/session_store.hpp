@@ -58,7 +58,8 @@ struct SessionListView {
     std::string_view session_type;
 
     SessionListEntry owned() const {
-        return {std::string(title), std::string(file_name), std::string(path), timestamp, std::string(session_type)};
+        return {std::string(title), std::string(file_name), std::string(path), timestamp,
+                std::string(session_type)};
     }
     static SessionListView of(SessionListEntry const& e) {
         return {e.title, e.file_name, e.path, e.timestamp, e.session_type};
