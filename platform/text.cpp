@@ -139,6 +139,10 @@ std::string to_lower(std::string_view utf8) {
         } else if (cp == 0x130) {
             // The one character whose full mapping differs from the simple one the system gives.
             out += "i\xCC\x87";
+        } else if (cp == 0x212A) {
+            // KELVIN SIGN lower-cases to an ASCII k, so it decides a slug; not every system's table has it
+            // (Wine's leaves it as it is), and a slug must not depend on the system.
+            out.push_back('k');
         } else {
             encode(simple_lower(cp), out);
         }

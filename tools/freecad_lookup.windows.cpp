@@ -58,6 +58,22 @@ std::vector<std::string> split(std::string_view text, char separator) {
     }
 }
 
+// PATH's folders. A ";" inside double quotes belongs to the folder's name; the quotes themselves are not
+// part of it.
+std::vector<std::string> path_folders(std::string_view text) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (char const c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<fs::path> find_executable_on_path(std::optional<std::string> const& path_variable,
@@ -74,10 +90,7 @@ std::optional<fs::path> find_executable_on_path(std::optional<std::string> const
             if (!extension.empty())
                 names.push_back(name + extension);
     }
-    for (std::string folder_text : split(*path_variable, ';')) {
-        // An entry may be written in double quotes when it holds a ";".
-        if (folder_text.size() >= 2 && folder_text.front() == '"' && folder_text.back() == '"')
-            folder_text = folder_text.substr(1, folder_text.size() - 2);
+    for (std::string const& folder_text : path_folders(*path_variable)) {
         fs::path const folder = platform::path_from_utf8(folder_text);
         if (!folder.is_absolute())
             continue;

@@ -24,7 +24,7 @@ TEST(AtomicWriter, FailsWithTheSystemTextAndKeepsTheOldFile) {
     TempFolder folder;
     auto const missing = write_file_atomic(folder.path() / "no-such-folder" / "doc.md", "x");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error(), testing::system_text(testing::SystemError::MissingFolder));
 
     fs::create_directory(folder.path() / "a-folder");
     auto const onto_folder = write_file_atomic(folder.path() / "a-folder", "x");
@@ -37,7 +37,10 @@ TEST(AtomicWriter, HandlesNamesAtTheLengthLimit) {
     std::string const longest(255, 'a');
     ASSERT_TRUE(write_file_atomic(folder.path() / longest, "x"));
     EXPECT_EQ(*create_file_exclusive(folder.path() / (longest.substr(1) + "b"), "y"), CreateOutcome::Created);
-    EXPECT_EQ(write_file_atomic(folder.path() / (longest + "a"), "x").error(), "File name too long");
+    EXPECT_EQ(write_file_atomic(folder.path() / (longest + "a"), "x").error(),
+              testing::system_text(testing::SystemError::NameTooLong));
+    EXPECT_EQ(create_file_exclusive(folder.path() / (longest + "b"), "y").error(),
+              testing::system_text(testing::SystemError::NameTooLong));
 }
 
 TEST(ExclusiveCreate, NeverReplacesAnExistingFile) {

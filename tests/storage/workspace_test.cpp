@@ -2,6 +2,7 @@
 #include "tests/support/fakes.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 namespace vorrel::storage {
@@ -40,8 +41,8 @@ TEST(CreateVorrel, WritesTheTreeAndBothFilesByteForByte) {
                                                 "  \"name\": \"  Robot Arm  \",\n"
                                                 "  \"slug\": \"robot-arm\",\n"
                                                 "  \"kind\": \"CAD\",\n"
-                                                "  \"path\": \"" +
-                                                    folder.string() + "\"\n}");
+                                                "  \"path\": " +
+                                                    nlohmann::json(testing::text_of(folder)).dump() + "\n}");
     EXPECT_EQ(read_all(folder / "README.md"),
               "#   Robot Arm  \n\nProject vorrel workspace.\n\n## Type\n\nCAD\n\n## Purpose\n\n"
               "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
