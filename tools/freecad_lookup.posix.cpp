@@ -1,7 +1,6 @@
 #include "tools/freecad_lookup.hpp"
 #include "tools/freecad_lookup_detail.hpp"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -57,7 +57,9 @@ std::vector<LaunchSpec> terminal(fs::path const& folder) {
     return {
         // Windows Terminal reads ";" as the start of its next command, even inside quotes; "\;" is a
         // plain semicolon to it.
-        {.program = "wt", .arguments = {"-d", text::replace_all(root, ";", "\\;")}, .working_folder = std::nullopt},
+        {.program = "wt",
+         .arguments = {"-d", text::replace_all(root, ";", "\\;")},
+         .working_folder = std::nullopt},
         {.program = "powershell",
          .arguments = {"-NoExit", "-Command", "Set-Location -LiteralPath " + powershell_single_quoted(root)},
          .working_folder = std::nullopt},

@@ -86,8 +86,7 @@ TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
     auto const media = run_words(box, {"media", path});
     EXPECT_EQ(media.status, Success);
     std::string const photo = (box.root() / "rover" / "media" / "build" / "1" / "photo.jpg").string();
-    EXPECT_NE(media.out.find("\tbuild\timage\t" + photo + "\n"), std::string::npos)
-        << media.out;
+    EXPECT_NE(media.out.find("\tbuild\timage\t" + photo + "\n"), std::string::npos) << media.out;
 
     auto const pack = run_words(box, {"pack", path});
     EXPECT_EQ(pack.status, Success) << pack.err;
@@ -178,8 +177,8 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
     std::vector<Case> const cases = {
         {{"call", "save_start_here", "@" + (box.home.path() / "missing.json").string()},
          "",
-         "cannot read the arguments from " + (box.home.path() / "missing.json").string() +
-             ": " + testing::system_text(testing::SystemError::MissingFile)},
+         "cannot read the arguments from " + (box.home.path() / "missing.json").string() + ": " +
+             testing::system_text(testing::SystemError::MissingFile)},
         {{"call", "save_start_here", "-"}, "", "must be one JSON object"},
         {{"call", "save_start_here", "-"}, "[1, 2]", "must be one JSON object"},
         {{"call", "save_start_here", "@" + box.home.path().string()}, "", "cannot read the arguments"},

@@ -43,7 +43,8 @@ void expect_pack_matches(Sandbox& box, fs::path const& vorrel, std::string const
     pack = replaced(pack, "Generated Unix Timestamp: " + std::to_string(box.clock.seconds),
                     "Generated Unix Timestamp: {generated}");
     pack = replaced(pack, vorrel.string(), "{vorrel}");
-    // The checked-in pack joins paths inside the vorrel with "/", as POSIX does; Windows joins them with "\\".
+    // The checked-in pack joins paths inside the vorrel with "/", as POSIX does; Windows joins them with
+    // "\\".
     for (auto at = pack.find("{vorrel}"); at != std::string::npos; at = pack.find("{vorrel}", at + 1))
         for (auto c = at; c < pack.size() && pack[c] != '\n'; ++c)
             if (pack[c] == testing::separator[0])

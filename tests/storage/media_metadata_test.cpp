@@ -21,7 +21,8 @@ TEST(MediaMetadata, PathSitsBesideTheFileOrFallsBackToMedia) {
         {"/v/media/.hidden", "/v/media/.hidden.vorrel-media.json"},
         {"/v/media/clip/", "/v/media/clip.vorrel-media.json"},
         {"/v/media/..", "/v/media/media.vorrel-media.json"},
-        {fs::path("/v/media") / testing::name_not_text("bad", "name.png"), "/v/media/media.vorrel-media.json"},
+        {fs::path("/v/media") / testing::name_not_text("bad", "name.png"),
+         "/v/media/media.vorrel-media.json"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(media_metadata_path(c.media_file), c.expected) << c.media_file;

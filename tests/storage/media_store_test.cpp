@@ -425,7 +425,7 @@ TEST(DeleteMediaFile, RemovesTheFileAndItsMetadataWhicheverIsThere) {
     write_all(batch / not_text, "x");
 
     for (fs::path const& name : {fs::path("both.png"), fs::path("file-only.png"), fs::path("meta-only.png"),
-                                fs::path("never-there.png"), not_text}) {
+                                 fs::path("never-there.png"), not_text}) {
         auto const deleted = delete_media_file(batch / name);
         ASSERT_TRUE(deleted) << testing::text_of(name) << ": " << deleted.error();
     }

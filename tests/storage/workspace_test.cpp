@@ -75,7 +75,8 @@ TEST(CreateVorrel, NamesOutsideAsciiRoundTripThroughCreateListAndRead) {
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 2u);
     auto const by_slug = [&](std::string const& slug) {
-        auto const found = std::find_if(listed->begin(), listed->end(), [&](auto const& v) { return v.slug == slug; });
+        auto const found =
+            std::find_if(listed->begin(), listed->end(), [&](auto const& v) { return v.slug == slug; });
         return found == listed->end() ? Vorrel{} : *found;
     };
     EXPECT_EQ(by_slug("ber-box-s"), *created);
@@ -92,7 +93,8 @@ TEST(CreateVorrel, NamesOutsideAsciiRoundTripThroughCreateListAndRead) {
     EXPECT_EQ((*sessions)[0].title, "\u00dcber\u2019s fit");
     EXPECT_EQ((*sessions)[0].file_name, "1700000000-\u00dcber\u2019s.md");
     EXPECT_EQ((*sessions)[0].path, testing::text_of(document));
-    EXPECT_EQ(read_session_file(testing::path_of((*sessions)[0].path)).value(), "# Session: \u00dcber\u2019s fit\n");
+    EXPECT_EQ(read_session_file(testing::path_of((*sessions)[0].path)).value(),
+              "# Session: \u00dcber\u2019s fit\n");
 }
 
 TEST(CreateVorrel, RefusesAnEmptySlugAndCreatesNothing) {

@@ -68,8 +68,9 @@ std::string system_text(SystemError error) {
                                                                      : ERROR_FILENAME_EXCED_RANGE;
     return platform::system_error_text(std::error_code(static_cast<int>(code), std::system_category()));
 #else
-    return platform::system_error_text(std::make_error_code(
-        error == SystemError::NameTooLong ? std::errc::filename_too_long : std::errc::no_such_file_or_directory));
+    return platform::system_error_text(std::make_error_code(error == SystemError::NameTooLong
+                                                                ? std::errc::filename_too_long
+                                                                : std::errc::no_such_file_or_directory));
 #endif
 }
 

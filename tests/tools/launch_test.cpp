@@ -98,10 +98,12 @@ TEST(ToolCommands, BadInputAnswersThePathRuleTextAndStartsNothing) {
         {"open_vscode_subfolder", "VORREL", "c:", "Invalid folder name."},
     };
     if (testing::is_windows) {
-        // A path from the root of the current drive, or relative to a drive's current folder, is not absolute;
-        // the drive letter's case does not matter.
-        cases.push_back({"open_folder", "/nowhere/arm", std::nullopt, "Vorrel path must be an absolute path."});
-        cases.push_back({"open_vscode", "C:nowhere\\arm", std::nullopt, "Vorrel path must be an absolute path."});
+        // A path from the root of the current drive, or relative to a drive's current folder, is not
+        // absolute; the drive letter's case does not matter.
+        cases.push_back(
+            {"open_folder", "/nowhere/arm", std::nullopt, "Vorrel path must be an absolute path."});
+        cases.push_back(
+            {"open_vscode", "C:nowhere\\arm", std::nullopt, "Vorrel path must be an absolute path."});
         cases.push_back({"open_terminal", "c:\\nowhere\\arm", std::nullopt,
                          "Vorrel path does not exist: c:\\nowhere\\arm"});
     }
@@ -128,9 +130,11 @@ TEST(ToolCommands, StartFailuresNameWhatFailed) {
     };
     std::vector<Case> const cases = {
         {"open_folder", std::nullopt, "Explorer failed to open VORREL: Exec format error"},
-        {"open_subfolder", "notes", "Explorer failed to open VORREL" + testing::separator + "notes: Exec format error"},
+        {"open_subfolder", "notes",
+         "Explorer failed to open VORREL" + testing::separator + "notes: Exec format error"},
         {"open_vscode", std::nullopt, "VS Code failed to open vorrel root: Exec format error"},
-        {"open_vscode_subfolder", "code", "VS Code failed to open VORREL" + testing::separator + "code: Exec format error"},
+        {"open_vscode_subfolder", "code",
+         "VS Code failed to open VORREL" + testing::separator + "code: Exec format error"},
         {"open_terminal", std::nullopt, "Terminal failed to open at vorrel root: Exec format error"},
         {"open_freecad", std::nullopt, "FreeCAD failed to launch: Exec format error"},
         {"open_file", std::nullopt, "Exec format error"},
