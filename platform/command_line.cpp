@@ -1,21 +1,9 @@
 #include "platform/command_line.hpp"
+#include "platform/text.hpp"
 
 namespace vorrel::platform {
 
 namespace {
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.substr(at, from.size()) == from) {
-            out += to;
-            at += from.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
 
 bool is_plain(std::string_view argument) {
     if (argument.empty())
@@ -58,7 +46,7 @@ std::string argv_quoted(std::string_view argument) {
 std::string cmd_literal(std::string_view argument) {
     // A double quote would end the argument for that program. No Windows path holds one, and in a web
     // address %22 is the same character.
-    std::string value = replace_all(argument, "\"", "%22");
+    std::string value = text::replace_all(argument, "\"", "%22");
     // A closing quote after backslashes would be read as an escaped quote by the program cmd starts.
     std::size_t trailing = 0;
     while (trailing < value.size() && value[value.size() - 1 - trailing] == '\\')

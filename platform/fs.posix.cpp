@@ -352,6 +352,17 @@ Result<fs::path> canonical_path(fs::path const& path) {
     return out;
 }
 
+// Shared with the scope rule, which must tell "nothing there" from other failures.
+std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    absent = !resolved && (errno == ENOENT || errno == ENOTDIR);
+    if (!resolved)
+        return std::nullopt;
+    fs::path out{resolved};
+    std::free(resolved);
+    return out;
+}
+
 Result<void> create_folders(fs::path const& path) {
     std::error_code error;
     fs::create_directories(path, error);

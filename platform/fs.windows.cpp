@@ -139,6 +139,15 @@ HANDLE create_temporary(fs::path const& folder, fs::path& temporary) {
                          nullptr);
 }
 
+// A name longer than the volume takes is refused before anything is written: Windows itself would answer
+// only at the final move, and Wine then says "File not found.", which sends the user looking for the wrong
+// thing. The text is the system's own for that error.
+std::optional<std::string> name_too_long(fs::path const& target) {
+    if (target.filename().native().size() > longest_file_name(target.parent_path()))
+        return windows_error_text(ERROR_FILENAME_EXCED_RANGE);
+    return std::nullopt;
+}
+
 // Gives a finished temporary file its final name. Windows has no link to fail on a taken name, so the move
 // is asked not to replace anything; it fails then, and the temporary name goes either way.
 Result<CreateOutcome> move_in_place(fs::path const& temporary, fs::path const& target) {
@@ -229,6 +238,8 @@ Result<void> write_file_atomic(fs::path const& given_target, std::string_view by
         return Error{windows_error_text(error)};
     }
 
+    if (auto const too_long = name_too_long(target))
+        return Error{*too_long};
     fs::path const folder = target.parent_path();
     fs::path temporary;
     Handle file{create_temporary(folder, temporary)};
@@ -254,6 +265,8 @@ Result<void> write_file_atomic(fs::path const& given_target, std::string_view by
 Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_view bytes) {
     // The content goes to a temporary file first and is then moved under the final name, refusing to replace
     // anything; so the document is never seen half-written and never replaces another.
+    if (auto const too_long = name_too_long(target))
+        return Error{*too_long};
     fs::path temporary;
     Handle file{create_temporary(target.parent_path(), temporary)};
     if (!file.valid())
@@ -288,6 +301,8 @@ Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const
 
     // As for a new document: the copy is completed under a temporary name and then moved under its own,
     // so it is never seen half-copied and never replaces what is already there.
+    if (auto const too_long = name_too_long(target))
+        return Error{*too_long};
     fs::path temporary;
     Handle out{create_temporary(target.parent_path(), temporary)};
     if (!out.valid())

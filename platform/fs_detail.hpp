@@ -12,9 +12,7 @@ namespace vorrel::platform {
 std::string temporary_name();
 std::string too_large_text();
 
-#ifdef _WIN32
 // The canonical path, or nothing; `absent` tells whether nothing was there to resolve.
 std::optional<std::filesystem::path> final_path_or_absent(std::filesystem::path const& path, bool& absent);
-#endif
 
 } // namespace vorrel::platform

@@ -10,12 +10,7 @@
 
 namespace vorrel::text {
 
-namespace {
-
-constexpr char32_t invalid = 0xFFFFFFFF;
-
-// Decodes one code point at `at`, advancing it; answers `invalid` (and advances one byte) on a bad sequence.
-char32_t decode(std::string_view s, std::size_t& at) {
+char32_t decode_utf8(std::string_view s, std::size_t& at, Surrogates surrogates) {
     auto const lead = static_cast<unsigned char>(s[at]);
     if (lead < 0x80) {
         ++at;
@@ -32,29 +27,30 @@ char32_t decode(std::string_view s, std::size_t& at) {
         length = 4, cp = lead & 0x07, minimum = 0x10000;
     } else {
         ++at;
-        return invalid;
+        return invalid_sequence;
     }
     if (at + length > s.size()) {
         ++at;
-        return invalid;
+        return invalid_sequence;
     }
     for (std::size_t i = 1; i < length; ++i) {
         auto const byte = static_cast<unsigned char>(s[at + i]);
         if ((byte & 0xC0) != 0x80) {
             ++at;
-            return invalid;
+            return invalid_sequence;
         }
         cp = (cp << 6) | (byte & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    bool const surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    if (cp < minimum || cp > 0x10FFFF || (surrogate && surrogates == Surrogates::Refuse)) {
         ++at;
-        return invalid;
+        return invalid_sequence;
     }
     at += length;
     return cp;
 }
 
-void encode(char32_t cp, std::string& out) {
+void encode_utf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -71,6 +67,8 @@ void encode(char32_t cp, std::string& out) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
+
+namespace {
 
 bool is_white_space(char32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -125,7 +123,7 @@ bool is_valid_utf8(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         at += ascii_run(bytes, at);
-        if (at < bytes.size() && decode(bytes, at) == invalid)
+        if (at < bytes.size() && decode_utf8(bytes, at) == invalid_sequence)
             return false;
     }
     return true;
@@ -187,7 +185,7 @@ std::string to_valid_utf8(std::string_view bytes) {
         if (at == bytes.size())
             break;
         auto const start = at;
-        if (decode(bytes, at) == invalid)
+        if (decode_utf8(bytes, at) == invalid_sequence)
             out += "\xEF\xBF\xBD";
         else
             out.append(bytes.substr(start, at - start));
@@ -206,16 +204,20 @@ std::string to_lower(std::string_view utf8) {
             continue;
         }
         auto const start = at;
-        char32_t const cp = decode(utf8, at);
-        if (cp == invalid) {
+        char32_t const cp = decode_utf8(utf8, at);
+        if (cp == invalid_sequence) {
             out.append(utf8.substr(start, at - start));
         } else if (cp < 0x80) {
             out.push_back(static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp));
         } else if (cp == 0x130) {
             // The one character whose full mapping differs from the simple one the system gives.
             out += "i\xCC\x87";
+        } else if (cp == 0x212A) {
+            // KELVIN SIGN lower-cases to an ASCII k, so it decides a slug; not every system's table has it
+            // (Wine's leaves it as it is), and a slug must not depend on the system.
+            out.push_back('k');
         } else {
-            encode(simple_lower(cp), out);
+            encode_utf8(simple_lower(cp), out);
         }
     }
     return out;
@@ -225,8 +227,8 @@ std::string_view trim_white_space(std::string_view utf8) {
     std::size_t begin = 0;
     while (begin < utf8.size()) {
         std::size_t next = begin;
-        char32_t const cp = decode(utf8, next);
-        if (cp == invalid || !is_white_space(cp))
+        char32_t const cp = decode_utf8(utf8, next);
+        if (cp == invalid_sequence || !is_white_space(cp))
             break;
         begin = next;
     }
@@ -237,8 +239,8 @@ std::string_view trim_white_space(std::string_view utf8) {
         while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80)
             --start;
         std::size_t next = start;
-        char32_t const cp = decode(utf8, next);
-        if (cp == invalid || next != end || !is_white_space(cp))
+        char32_t const cp = decode_utf8(utf8, next);
+        if (cp == invalid_sequence || next != end || !is_white_space(cp))
             break;
         end = start;
     }
@@ -314,8 +316,8 @@ std::string escaped(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         auto const start = at;
-        char32_t const cp = decode(bytes, at);
-        if (cp == invalid)
+        char32_t const cp = decode_utf8(bytes, at);
+        if (cp == invalid_sequence)
             out += "\xEF\xBF\xBD";
         else if (is_control(cp))
             append_escaped(out, cp);
@@ -359,6 +361,19 @@ std::string shown_path(std::string_view path) {
 
 std::string one_line(std::string_view text) {
     return escaped_and_shortened(text, error_text_limit);
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!from.empty() && text.substr(at, from.size()) == from) {
+            out += to;
+            at += from.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 } // namespace vorrel::text

@@ -47,4 +47,7 @@ std::string shown_path(std::string_view path);
 // line should be shortened in the middle.
 std::string one_line(std::string_view text);
 
+// Every occurrence of `from` replaced by `to`, left to right.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
 } // namespace vorrel::text

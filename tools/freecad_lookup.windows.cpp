@@ -1,13 +1,11 @@
 #include "tools/freecad_lookup.hpp"
+#include "tools/freecad_lookup_detail.hpp"
 
 #include "platform/fs.hpp"
-#include "platform/text.hpp"
 
 namespace vorrel::tools {
 
 namespace fs = std::filesystem;
-
-namespace {
 
 // Windows has no execute permission to ask for: a program is a plain file.
 bool passes(fs::path const& path, FileCheck check) {
@@ -17,35 +15,7 @@ bool passes(fs::path const& path, FileCheck check) {
     return check == FileCheck::Exists || status->kind == platform::FileKind::Regular;
 }
 
-bool named_like_freecad(fs::path const& entry) {
-    std::string const name = platform::utf8_of(entry.filename());
-    // A name that is not valid text matches nothing.
-    return text::is_valid_utf8(name) && text::to_lower(name).find("freecad") != std::string::npos;
-}
-
-std::optional<fs::path> search_root(fs::path const& root, FreeCadPlaces const& places) {
-    std::error_code error;
-    fs::directory_iterator entries(root, error);
-    // A root that is missing or cannot be listed is skipped without a word.
-    if (error)
-        return std::nullopt;
-    for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        if (error)
-            return std::nullopt;
-        fs::path const entry = entries->path();
-        if (!named_like_freecad(entry))
-            continue;
-        if (places.entry_may_be_program && passes(entry, places.check))
-            return entry;
-        std::error_code ignored;
-        if (!fs::is_directory(entry, ignored))
-            continue;
-        for (auto const& inside : places.inside_folder)
-            if (passes(entry / inside, places.check))
-                return entry / inside;
-    }
-    return std::nullopt;
-}
+namespace {
 
 std::vector<std::string> split(std::string_view text, char separator) {
     std::vector<std::string> out;
@@ -56,6 +26,22 @@ std::vector<std::string> split(std::string_view text, char separator) {
             return out;
         text.remove_prefix(at + 1);
     }
+}
+
+// PATH's folders. A ";" inside double quotes belongs to the folder's name; the quotes themselves are not
+// part of it.
+std::vector<std::string> path_folders(std::string_view text) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (char const c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -74,10 +60,7 @@ std::optional<fs::path> find_executable_on_path(std::optional<std::string> const
             if (!extension.empty())
                 names.push_back(name + extension);
     }
-    for (std::string folder_text : split(*path_variable, ';')) {
-        // An entry may be written in double quotes when it holds a ";".
-        if (folder_text.size() >= 2 && folder_text.front() == '"' && folder_text.back() == '"')
-            folder_text = folder_text.substr(1, folder_text.size() - 2);
+    for (std::string const& folder_text : path_folders(*path_variable)) {
         fs::path const folder = platform::path_from_utf8(folder_text);
         if (!folder.is_absolute())
             continue;
@@ -85,19 +68,6 @@ std::optional<fs::path> find_executable_on_path(std::optional<std::string> const
             if (passes(folder / platform::path_from_utf8(candidate), FileCheck::ExecutableFile))
                 return folder / platform::path_from_utf8(candidate);
     }
-    return std::nullopt;
-}
-
-std::optional<fs::path> find_freecad(FreeCadPlaces const& places, PathLookup const& find_on_path) {
-    for (auto const& name : places.path_names)
-        if (auto found = find_on_path(name))
-            return found;
-    for (auto const& candidate : places.candidates)
-        if (passes(candidate, places.check))
-            return candidate;
-    for (auto const& root : places.search_roots)
-        if (auto found = search_root(root, places))
-            return found;
     return std::nullopt;
 }
 

@@ -16,19 +16,6 @@ std::string text_of(fs::path const& path) {
     return storage::path_text(path);
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.substr(at, from.size()) == from) {
-            out += to;
-            at += from.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
-
 // Inside a single-quoted PowerShell string the curly single quotes end the string as well as "'", so all
 // of them are doubled; otherwise such a character in a folder name would let the rest run as a command.
 std::string powershell_single_quoted(std::string_view text) {
@@ -70,7 +57,9 @@ std::vector<LaunchSpec> terminal(fs::path const& folder) {
     return {
         // Windows Terminal reads ";" as the start of its next command, even inside quotes; "\;" is a
         // plain semicolon to it.
-        {.program = "wt", .arguments = {"-d", replace_all(root, ";", "\\;")}, .working_folder = std::nullopt},
+        {.program = "wt",
+         .arguments = {"-d", text::replace_all(root, ";", "\\;")},
+         .working_folder = std::nullopt},
         {.program = "powershell",
          .arguments = {"-NoExit", "-Command", "Set-Location -LiteralPath " + powershell_single_quoted(root)},
          .working_folder = std::nullopt},

@@ -45,7 +45,7 @@ TEST(Cli, CreateListAndCallOnAThrowAwayHome) {
     ASSERT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed[1]["slug"], "robot-arm");
 
-    auto const called = run_words(box, {"call", "start_here_exists", R"({"path":")" + path + R"("})"});
+    auto const called = run_words(box, {"call", "start_here_exists", nlohmann::json{{"path", path}}.dump()});
     EXPECT_EQ(called.status, Success);
     EXPECT_EQ(called.out, "false\n");
 }
@@ -85,12 +85,12 @@ TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
     testing::write_all(box.root() / "rover" / "media" / "build" / "1" / "photo.jpg", "jpeg");
     auto const media = run_words(box, {"media", path});
     EXPECT_EQ(media.status, Success);
-    EXPECT_NE(media.out.find("\tbuild\timage\t" + path + "/media/build/1/photo.jpg\n"), std::string::npos)
-        << media.out;
+    std::string const photo = (box.root() / "rover" / "media" / "build" / "1" / "photo.jpg").string();
+    EXPECT_NE(media.out.find("\tbuild\timage\t" + photo + "\n"), std::string::npos) << media.out;
 
     auto const pack = run_words(box, {"pack", path});
     EXPECT_EQ(pack.status, Success) << pack.err;
-    EXPECT_EQ(pack.out, path + "/context/context-pack.md\n");
+    EXPECT_EQ(pack.out, (box.root() / "rover" / "context" / "context-pack.md").string() + "\n");
     auto const printed = run_words(box, {"pack", path, "--stdout"});
     EXPECT_EQ(printed.status, Success);
     EXPECT_EQ(printed.out, testing::read_all(box.root() / "rover" / "context" / "context-pack.md"));
@@ -158,7 +158,7 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
     auto const piped = run_words(box, {"call", "save_start_here", "-"}, arguments("from stdin"));
     ASSERT_EQ(piped.status, Success) << piped.err;
     auto const read = nlohmann::json::parse(
-        run_words(box, {"call", "read_project_direction", R"({"path":")" + path + R"("})"}).out);
+        run_words(box, {"call", "read_project_direction", nlohmann::json{{"path", path}}.dump()}).out);
     EXPECT_EQ(read["goal"], "from stdin");
     EXPECT_EQ(read["next_action"], next_action);
 
@@ -177,8 +177,8 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
     std::vector<Case> const cases = {
         {{"call", "save_start_here", "@" + (box.home.path() / "missing.json").string()},
          "",
-         "cannot read the arguments from " + (box.home.path() / "missing.json").string() +
-             ": No such file or directory"},
+         "cannot read the arguments from " + (box.home.path() / "missing.json").string() + ": " +
+             testing::system_text(testing::SystemError::MissingFile)},
         {{"call", "save_start_here", "-"}, "", "must be one JSON object"},
         {{"call", "save_start_here", "-"}, "[1, 2]", "must be one JSON object"},
         {{"call", "save_start_here", "@" + box.home.path().string()}, "", "cannot read the arguments"},

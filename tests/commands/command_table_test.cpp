@@ -23,8 +23,8 @@ TEST(CommandTable, CreateAndListOverRawJson) {
     Sandbox box;
     auto const created = call_raw(box, "create_vorrel", R"({"name":"Robot Arm","kind":"CAD","extra":[1,2]})");
     ASSERT_TRUE(created["ok"].get<bool>()) << created.dump();
-    EXPECT_EQ(created["value"].dump(), R"({"name":"Robot Arm","slug":"robot-arm","kind":"CAD","path":")" +
-                                           (box.root() / "robot-arm").string() + R"("})");
+    EXPECT_EQ(created["value"].dump(), R"({"name":"Robot Arm","slug":"robot-arm","kind":"CAD","path":)" +
+                                           Json((box.root() / "robot-arm").string()).dump() + "}");
     auto const listed = call_raw(box, "list_vorrels", "{}");
     ASSERT_TRUE(listed["ok"].get<bool>());
     ASSERT_EQ(listed["value"].size(), 1u);

@@ -39,15 +39,15 @@ TEST(MediaCommands, AttachListAndDeleteOverTheBridge) {
     ASSERT_TRUE(attached["ok"].get<bool>()) << attached.dump();
     std::string const copy = (vorrel / "media" / "photos" / "1700000000" / "shot.PNG").string();
     EXPECT_EQ(attached["value"].dump(),
-              R"([{"file_name":"shot.PNG","path":")" + copy +
-                  R"(","category":"photos","media_type":"image","display_name":"shot",)"
+              R"([{"file_name":"shot.PNG","path":)" + Json(copy).dump() +
+                  R"(,"category":"photos","media_type":"image","display_name":"shot",)"
                   R"("caption":""}])");
 
     auto const listed = call_raw(box, "list_media", {{"path", vorrel.string()}});
     ASSERT_TRUE(listed["ok"].get<bool>()) << listed.dump();
     EXPECT_EQ(listed["value"].dump(),
-              R"([{"file_name":"shot.PNG","path":")" + copy +
-                  R"(","category":"photos","media_type":"image","timestamp":1600000000,)"
+              R"([{"file_name":"shot.PNG","path":)" + Json(copy).dump() +
+                  R"(,"category":"photos","media_type":"image","timestamp":1600000000,)"
                   R"("display_name":"shot","caption":""}])");
 
     auto const deleted = call_raw(box, "delete_media_file", {{"path", copy}});
@@ -64,7 +64,7 @@ TEST(ContextCommands, GenerateReadAndOpenOverTheBridge) {
     auto const unopened = call_raw(box, "open_context_pack", {{"path", vorrel.string()}});
     EXPECT_EQ(unopened["error"], "Context pack has not been generated yet.");
     auto const unread = call_raw(box, "read_context_pack", {{"path", vorrel.string()}});
-    EXPECT_EQ(unread["error"], "No such file or directory");
+    EXPECT_EQ(unread["error"], testing::system_text(testing::SystemError::MissingFolder));
 
     auto const generated = call_raw(box, "generate_context_pack", {{"path", vorrel.string()}});
     ASSERT_TRUE(generated["ok"].get<bool>()) << generated.dump();
@@ -79,8 +79,11 @@ TEST(ContextCommands, GenerateReadAndOpenOverTheBridge) {
     ASSERT_TRUE(opened["ok"].get<bool>()) << opened.dump();
     EXPECT_TRUE(opened["value"].is_null());
     ASSERT_EQ(box.processes.started.size(), 1u);
-    EXPECT_EQ(box.processes.started[0].program, "xdg-open");
-    EXPECT_EQ(box.processes.started[0].arguments, std::vector<std::string>{pack.string()});
+    // The system's default application: xdg-open, or cmd's start with an empty window title.
+    EXPECT_EQ(box.processes.started[0].program, testing::is_windows ? "cmd" : "xdg-open");
+    EXPECT_EQ(box.processes.started[0].arguments,
+              (testing::is_windows ? std::vector<std::string>{"/C", "start", "", pack.string()}
+                                   : std::vector<std::string>{pack.string()}));
 
     box.processes.fail_with = "No such file or directory";
     EXPECT_EQ(call_raw(box, "open_context_pack", {{"path", vorrel.string()}})["error"],

@@ -42,10 +42,12 @@ TEST(ErrorTexts, AreOneLineWithControlCharactersEscapedAndLongPathsShortened) {
     EXPECT_EQ(refused["error"], "Path is not a session document: " +
                                     (box.root() / "arm" / "sessions").string() + "/a\\nb\\x1b[31mc.txt");
 
-    std::string const huge = "/" + std::string(10'000'000, 'a');
+    std::string const huge =
+        testing::absolute_nowhere("") + testing::separator + std::string(10'000'000, 'a');
     auto const long_refusal = call(box, "delete_media_file", {{"path", huge}});
     std::string const error = long_refusal["error"];
-    EXPECT_TRUE(error.starts_with("Path is outside the workspace: /aaaa")) << error.substr(0, 100);
+    EXPECT_TRUE(error.starts_with("Path is outside the workspace: " + huge.substr(0, 20)))
+        << error.substr(0, 100);
     EXPECT_LT(error.size(), 300u);
 }
 

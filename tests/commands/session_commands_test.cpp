@@ -75,8 +75,8 @@ TEST(SessionCommands, CreateListReadSaveDelete) {
               "{\n  \"display_name\": \"fit\",\n  \"caption\": \"snug\"\n}");
 
     EXPECT_EQ(call(box, "list_sessions", {{"path", vorrel.string()}}).dump(),
-              R"({"ok":true,"value":[{"title":"Fit","file_name":"1700000000-fit.md","path":")" +
-                  document.string() + R"(","timestamp":1700000000,"session_type":"Other"}]})");
+              R"({"ok":true,"value":[{"title":"Fit","file_name":"1700000000-fit.md","path":)" +
+                  Json(document.string()).dump() + R"(,"timestamp":1700000000,"session_type":"Other"}]})");
 
     auto const read = call(box, "read_session_file", {{"path", document.string()}});
     EXPECT_EQ(read["value"], read_all(document));

@@ -43,6 +43,12 @@ void expect_pack_matches(Sandbox& box, fs::path const& vorrel, std::string const
     pack = replaced(pack, "Generated Unix Timestamp: " + std::to_string(box.clock.seconds),
                     "Generated Unix Timestamp: {generated}");
     pack = replaced(pack, vorrel.string(), "{vorrel}");
+    // The checked-in pack joins paths inside the vorrel with "/", as POSIX does; Windows joins them with
+    // "\\".
+    for (auto at = pack.find("{vorrel}"); at != std::string::npos; at = pack.find("{vorrel}", at + 1))
+        for (auto c = at; c < pack.size() && pack[c] != '\n'; ++c)
+            if (pack[c] == testing::separator[0])
+                pack[c] = '/';
 
     fs::path const expected = fixture_folder() / fixture;
     if (std::getenv("VORREL_WRITE_FIXTURES")) {
@@ -329,7 +335,7 @@ TEST(ContextPack, ReadAndOpenNeedAGeneratedPackAndAnAbsolutePath) {
     fs::create_directories(vorrel);
     auto const unread = read_context_pack(vorrel);
     ASSERT_FALSE(unread);
-    EXPECT_EQ(unread.error(), "No such file or directory");
+    EXPECT_EQ(unread.error(), testing::system_text(testing::SystemError::MissingFolder));
     auto const unopened = context_pack_to_open(vorrel);
     ASSERT_FALSE(unopened);
     EXPECT_EQ(unopened.error(), "Context pack has not been generated yet.");

@@ -21,7 +21,8 @@ TEST(MediaMetadata, PathSitsBesideTheFileOrFallsBackToMedia) {
         {"/v/media/.hidden", "/v/media/.hidden.vorrel-media.json"},
         {"/v/media/clip/", "/v/media/clip.vorrel-media.json"},
         {"/v/media/..", "/v/media/media.vorrel-media.json"},
-        {"/v/media/bad\xFFname.png", "/v/media/media.vorrel-media.json"},
+        {fs::path("/v/media") / testing::name_not_text("bad", "name.png"),
+         "/v/media/media.vorrel-media.json"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(media_metadata_path(c.media_file), c.expected) << c.media_file;
@@ -85,7 +86,7 @@ TEST(MediaMetadata, WriteFailureIsTheSystemTextAndLeavesNothing) {
     TempFolder folder;
     auto const missing = write_media_metadata(folder.path() / "no-folder" / "a.png", {"d", ""});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error(), testing::system_text(testing::SystemError::MissingFolder));
 
     fs::create_directory(folder.path() / "a.png.vorrel-media.json");
     auto const onto_folder = write_media_metadata(folder.path() / "a.png", {"d", ""});

@@ -33,7 +33,7 @@ std::int64_t modification_time(fs::path const& file) {
 std::vector<std::string> sorted_names_in(fs::path const& folder) {
     std::vector<std::string> names;
     for (auto const& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(testing::text_of(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -69,8 +69,8 @@ TEST(MediaType, FollowsTheLowerCasedExtension) {
         {"/m/.png", "file", ".png"},
         {"/m/photo.", "file", "photo"},
         {"/m/photo.png.bak", "file", "photo.png"},
-        {"/m/odd.p\xFFg", "file", "Untitled media"},
-        {"/m/\xFF.png", "image", "Untitled media"},
+        {fs::path("/m") / testing::name_not_text("odd.p", "g"), "file", "Untitled media"},
+        {fs::path("/m") / testing::name_not_text("", ".png"), "image", "Untitled media"},
     };
     for (auto const& c : cases) {
         EXPECT_EQ(media_type(c.file), c.media_type) << c.file;
@@ -421,12 +421,13 @@ TEST(DeleteMediaFile, RemovesTheFileAndItsMetadataWhicheverIsThere) {
     ASSERT_TRUE(write_media_metadata(batch / "neighbour.png", {"Stay", ""}));
     write_all(batch / "media.vorrel-media.json",
               R"({"display_name":"of the file named media","caption":""})");
-    write_all(batch / "bad\xFFname.png", "x");
+    fs::path const not_text = testing::name_not_text("bad", "name.png");
+    write_all(batch / not_text, "x");
 
-    for (std::string const name :
-         {"both.png", "file-only.png", "meta-only.png", "never-there.png", "bad\xFFname.png"}) {
-        auto const deleted = delete_media_file((batch / name).string());
-        ASSERT_TRUE(deleted) << name << ": " << deleted.error();
+    for (fs::path const& name : {fs::path("both.png"), fs::path("file-only.png"), fs::path("meta-only.png"),
+                                 fs::path("never-there.png"), not_text}) {
+        auto const deleted = delete_media_file(batch / name);
+        ASSERT_TRUE(deleted) << testing::text_of(name) << ": " << deleted.error();
     }
     // A file without a name of its own leaves the fallback metadata file, which belongs to another file.
     EXPECT_EQ(sorted_names_in(batch), (std::vector<std::string>{"media.vorrel-media.json", "neighbour.png",

@@ -98,7 +98,7 @@ TEST(CreateSession, FailuresWriteNoDocument) {
                 {"b.png", (vorrel.path() / "media" / "gone" / "b.png").string(), "a", "image", "B", ""}}};
         auto const created = create_session(clock, vorrel.path(), session);
         ASSERT_FALSE(created);
-        EXPECT_EQ(created.error(), "No such file or directory");
+        EXPECT_EQ(created.error(), testing::system_text(testing::SystemError::MissingFolder));
         EXPECT_TRUE(read_media_metadata(vorrel.path() / "media" / "a" / "a.png"));
         EXPECT_TRUE(fs::is_empty(vorrel.path() / "sessions"));
     }
@@ -250,7 +250,7 @@ TEST(SessionFile, ReadSaveAndDelete) {
         std::string error;
     };
     std::vector<ReadCase> const read_cases = {
-        {vorrel.path() / "sessions" / "missing.md", "No such file or directory"},
+        {vorrel.path() / "sessions" / "missing.md", testing::system_text(testing::SystemError::MissingFile)},
         {vorrel.path() / "sessions" / "bad.md", "Invalid or incomplete multibyte or wide character"},
         {vorrel.path() / "sessions", "Is a directory"},
         {"sessions/100-a.md", "Session path must be an absolute path."},
@@ -262,7 +262,7 @@ TEST(SessionFile, ReadSaveAndDelete) {
     }
     auto const save_nowhere = save_session_file(vorrel.path() / "gone" / "x.md", "x");
     ASSERT_FALSE(save_nowhere);
-    EXPECT_EQ(save_nowhere.error(), "No such file or directory");
+    EXPECT_EQ(save_nowhere.error(), testing::system_text(testing::SystemError::MissingFolder));
     EXPECT_FALSE(save_session_file("x.md", "x"));
 
     ASSERT_TRUE(delete_session_file(file));

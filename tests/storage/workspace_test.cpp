@@ -1,7 +1,9 @@
+#include "storage/session_store.hpp"
 #include "storage/workspace.hpp"
 #include "tests/support/fakes.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 namespace vorrel::storage {
@@ -40,8 +42,8 @@ TEST(CreateVorrel, WritesTheTreeAndBothFilesByteForByte) {
                                                 "  \"name\": \"  Robot Arm  \",\n"
                                                 "  \"slug\": \"robot-arm\",\n"
                                                 "  \"kind\": \"CAD\",\n"
-                                                "  \"path\": \"" +
-                                                    folder.string() + "\"\n}");
+                                                "  \"path\": " +
+                                                    nlohmann::json(testing::text_of(folder)).dump() + "\n}");
     EXPECT_EQ(read_all(folder / "README.md"),
               "#   Robot Arm  \n\nProject vorrel workspace.\n\n## Type\n\nCAD\n\n## Purpose\n\n"
               "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
@@ -57,6 +59,42 @@ TEST(CreateVorrel, EscapesJsonAndKeepsAnEmptyType) {
     EXPECT_NE(json.find(R"("kind": "",)"), std::string::npos);
     auto const readme = read_all(box.root() / vorrel->slug / "README.md");
     EXPECT_NE(readme.find("## Type\n\n\n\n## Purpose"), std::string::npos);
+}
+
+// On Windows every name below meets the system as UTF-16; a slip through the ANSI code page would garble
+// "’" and "Ü" in the stored record, the folder listing and the file names.
+TEST(CreateVorrel, NamesOutsideAsciiRoundTripThroughCreateListAndRead) {
+    Sandbox box;
+    std::string const name = "\u00dcber Box\u2019s";
+    auto const created = create_vorrel(box.environment, name, "CAD \u00dc");
+    ASSERT_TRUE(created) << created.error();
+    EXPECT_EQ(created->slug, "ber-box-s");
+    fs::create_directories(box.root() / testing::path_of("\u00dcber\u2019s-bench"));
+
+    auto const listed = list_vorrels(box.environment);
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 2u);
+    auto const by_slug = [&](std::string const& slug) {
+        auto const found =
+            std::find_if(listed->begin(), listed->end(), [&](auto const& v) { return v.slug == slug; });
+        return found == listed->end() ? Vorrel{} : *found;
+    };
+    EXPECT_EQ(by_slug("ber-box-s"), *created);
+    EXPECT_EQ(by_slug("\u00dcber\u2019s-bench"),
+              (Vorrel{"\u00dcber\u2019s bench", "\u00dcber\u2019s-bench", "Unknown",
+                      testing::text_of(box.root() / testing::path_of("\u00dcber\u2019s-bench"))}));
+
+    fs::path const vorrel = testing::path_of(created->path);
+    fs::path const document = vorrel / "sessions" / testing::path_of("1700000000-\u00dcber\u2019s.md");
+    ASSERT_TRUE(save_session_file(document, "# Session: \u00dcber\u2019s fit\n"));
+    auto const sessions = list_sessions(vorrel);
+    ASSERT_TRUE(sessions) << sessions.error();
+    ASSERT_EQ(sessions->size(), 1u);
+    EXPECT_EQ((*sessions)[0].title, "\u00dcber\u2019s fit");
+    EXPECT_EQ((*sessions)[0].file_name, "1700000000-\u00dcber\u2019s.md");
+    EXPECT_EQ((*sessions)[0].path, testing::text_of(document));
+    EXPECT_EQ(read_session_file(testing::path_of((*sessions)[0].path)).value(),
+              "# Session: \u00dcber\u2019s fit\n");
 }
 
 TEST(CreateVorrel, RefusesAnEmptySlugAndCreatesNothing) {

@@ -1,9 +1,14 @@
 #include "tests/support/fakes.hpp"
 
+#include "platform/fs.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <random>
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/wide.hpp"
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 #include <fstream>
@@ -30,6 +35,42 @@ TempFolder::TempFolder() {
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+#endif
+}
+
+std::string text_of(fs::path const& path) {
+    return platform::utf8_of(path);
+}
+
+fs::path path_of(std::string_view utf8) {
+    return platform::path_from_utf8(utf8);
+}
+
+std::string absolute_nowhere(std::string_view rest) {
+    std::string out = is_windows ? "C:\\nowhere" : "/nowhere";
+    for (char const c : rest)
+        out += c == '/' ? separator[0] : c;
+    return out;
+}
+
+fs::path name_not_text(std::string_view before, std::string_view after) {
+#ifdef _WIN32
+    return fs::path(platform::widen(before) + L'\xD800' + platform::widen(after));
+#else
+    return fs::path(std::string(before) + '\xFF' + std::string(after));
+#endif
+}
+
+std::string system_text(SystemError error) {
+#ifdef _WIN32
+    unsigned long const code = error == SystemError::MissingFile     ? ERROR_FILE_NOT_FOUND
+                               : error == SystemError::MissingFolder ? ERROR_PATH_NOT_FOUND
+                                                                     : ERROR_FILENAME_EXCED_RANGE;
+    return platform::system_error_text(std::error_code(static_cast<int>(code), std::system_category()));
+#else
+    return platform::system_error_text(std::make_error_code(error == SystemError::NameTooLong
+                                                                ? std::errc::filename_too_long
+                                                                : std::errc::no_such_file_or_directory));
 #endif
 }
 

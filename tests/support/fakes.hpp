@@ -65,6 +65,30 @@ struct Sandbox {
 
 std::string read_all(std::filesystem::path const& path);
 
+#ifdef _WIN32
+inline constexpr bool is_windows = true;
+#else
+inline constexpr bool is_windows = false;
+#endif
+
+// Paths as the core spells them: UTF-8 text, joined with the system's own separator. (On Windows a
+// path's string() goes through the ANSI code page and would garble any name that is not ASCII.)
+std::string text_of(std::filesystem::path const& path);
+std::filesystem::path path_of(std::string_view utf8);
+inline std::string const separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
+// An absolute path that the test never creates: "/nowhere/..." on POSIX, "C:\nowhere\..." on Windows.
+std::string absolute_nowhere(std::string_view rest);
+
+// A file name that is not valid text on this system: a stray byte on POSIX, a lone surrogate on Windows
+// (which the core's text carries as a three-byte sequence that is not valid UTF-8).
+std::filesystem::path name_not_text(std::string_view before, std::string_view after);
+
+// The system's own message for an error the tests provoke, as the platform layer passes it on. POSIX has
+// one text for a missing file and a missing folder on the way; Windows tells them apart.
+enum class SystemError { MissingFile, MissingFolder, NameTooLong };
+std::string system_text(SystemError error);
+
 // Sets a file's last-modification time (and access time) to whole seconds since the Unix epoch; a link is
 // followed. Reads it back the same way.
 void set_modified_seconds(std::filesystem::path const& path, std::int64_t seconds);

@@ -30,6 +30,8 @@ FreeCadPlaces only_under(FreeCadPlaces places, fs::path const& folder) {
 } // namespace
 
 TEST(FreeCadLookup, PathSearchTakesTheFirstAbsoluteFolderWithAnExecutable) {
+    if (testing::is_windows)
+        GTEST_SKIP() << "POSIX's PATH (\":\", execute permission); Windows has its own case below";
     testing::TempFolder temp;
     fs::path const t = temp.path();
     make_file(t / "plain" / "freecad", false);
@@ -62,6 +64,50 @@ TEST(FreeCadLookup, PathSearchTakesTheFirstAbsoluteFolderWithAnExecutable) {
     fs::current_path(previous);
 }
 
+TEST(FreeCadLookup, WindowsPathSearchSplitsOnSemicolonsAndTriesPathext) {
+    if (!testing::is_windows)
+        GTEST_SKIP() << "the Windows PATH search is built only for Windows";
+    testing::TempFolder temp;
+    fs::path const t = temp.path();
+    fs::create_directories(t / "folder" / "freecad.exe");
+    make_file(t / "good" / "freecad.exe", true);
+    make_file(t / "later" / "freecad.exe", true);
+    make_file(t / "semi;colon" / "freecad.exe", true);
+    make_file(t / "scripts" / "freecad.bat", true);
+    make_file(t / "relative" / "freecad.exe", true);
+
+    struct Case {
+        std::optional<std::string> path;
+        std::string name;
+        std::optional<std::string> extensions;
+        std::optional<fs::path> found;
+    };
+    std::string const folder = testing::text_of(t / "folder"), good = testing::text_of(t / "good"),
+                      later = testing::text_of(t / "later"), semi = testing::text_of(t / "semi;colon"),
+                      scripts = testing::text_of(t / "scripts");
+    std::vector<Case> const cases = {
+        {std::nullopt, "freecad", std::nullopt, std::nullopt},
+        {"", "freecad", std::nullopt, std::nullopt},
+        // A folder named like the program is no program.
+        {folder, "freecad", std::nullopt, std::nullopt},
+        {folder + ";;" + good + ";" + later, "freecad", std::nullopt, t / "good" / "freecad.EXE"},
+        {"relative;;.;\\relative", "freecad", std::nullopt, std::nullopt},
+        // An entry holding a ";" is written in double quotes.
+        {"\"" + semi + "\";" + good, "freecad", std::nullopt, t / "semi;colon" / "freecad.EXE"},
+        {good + ";" + scripts, "freecad", ".BAT;.CMD", t / "scripts" / "freecad.BAT"},
+        {scripts + ";" + good, "freecad.exe", ".BAT", t / "good" / "freecad.exe"},
+        {good, "bin\\freecad", std::nullopt, std::nullopt},
+    };
+    fs::path const previous = fs::current_path();
+    fs::current_path(t);
+    make_file(t / "freecad.exe", true);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path.value_or("(unset)") + " " + c.name + " " + c.extensions.value_or("(default)"));
+        EXPECT_EQ(find_executable_on_path(c.path, c.name, c.extensions), c.found);
+    }
+    fs::current_path(previous);
+}
+
 TEST(FreeCadLookup, PathNamesComeFirstAndTheFirstHitEndsTheLookup) {
     testing::FakeEnvironment environment;
     struct Case {
@@ -88,7 +134,7 @@ TEST(FreeCadLookup, PathNamesComeFirstAndTheFirstHitEndsTheLookup) {
     }
 }
 
-TEST(FreeCadLookup, LinuxPlacesAndSearchRootsUnderHome) {
+TEST(FreeCadLookup, LinuxPlacesUnderHome) {
     {
         testing::FakeEnvironment environment;
         environment.values["HOME"] = "/home/u";
@@ -102,6 +148,11 @@ TEST(FreeCadLookup, LinuxPlacesAndSearchRootsUnderHome) {
         environment.values.erase("HOME");
         EXPECT_EQ(linux_plans().freecad_places(environment).search_roots, (std::vector<fs::path>{"/opt"}));
     }
+}
+
+TEST(FreeCadLookup, LinuxSearchRootsTakeOnlyExecutables) {
+    if (testing::is_windows)
+        GTEST_SKIP() << "these cases turn on execute permission, which Windows files do not have";
 
     struct Case {
         std::string label;
@@ -192,10 +243,11 @@ TEST(FreeCadLookup, WindowsPlacesAndSearchRoots) {
         roots.values["LOCALAPPDATA"] = (temp.path() / "local").string();
         auto const found =
             find_freecad(only_under(windows_plans().freecad_places(roots), temp.path()), nothing_on_path);
+        // Windows finds "freecad.exe" under the name it asked for ("FreeCAD.exe"): the same file.
         if (c.found.empty())
             EXPECT_EQ(found, std::nullopt);
         else
-            EXPECT_EQ(found, temp.path() / c.found);
+            EXPECT_TRUE(found && fs::equivalent(*found, temp.path() / c.found)) << found.value_or("(none)");
     }
 }
 

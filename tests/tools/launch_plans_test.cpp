@@ -20,7 +20,7 @@ std::string describe(LaunchSpec const& spec) {
     for (auto const& argument : spec.arguments)
         out += " [" + argument + "]";
     if (spec.working_folder)
-        out += " @" + spec.working_folder->string();
+        out += " @" + testing::text_of(*spec.working_folder);
     return out;
 }
 
@@ -47,7 +47,7 @@ Launcher launcher_for(Sandbox& box, LaunchPlans const& plans) {
 
 // A vorrel folder made by hand, so each case decides what it holds.
 fs::path make_vorrel(Sandbox& box, std::string const& name = "arm") {
-    fs::path const folder = box.root() / name;
+    fs::path const folder = box.root() / testing::path_of(name);
     fs::create_directories(folder);
     return fs::canonical(folder);
 }
@@ -100,7 +100,7 @@ TEST(LaunchPlans, VsCodeOpensFolderWithReadmeOrStartingFileOnBothPlatforms) {
             fs::path const folder = c.folder.empty() ? vorrel : vorrel / c.folder;
             std::vector<std::string> arguments = {"-n", folder.string()};
             if (!c.file.empty())
-                arguments.push_back((vorrel / c.file).string());
+                arguments.push_back((vorrel / fs::path(c.file).make_preferred()).string());
             LaunchSpec expected{.program = "code", .arguments = arguments, .working_folder = std::nullopt};
             if (platform.name == "windows") {
                 expected.program = "cmd";
@@ -124,10 +124,10 @@ TEST(LaunchPlans, FileManagerAndDefaultApplication) {
 
     std::map<std::string, std::vector<std::string>> const expected = {
         {"linux",
-         {"xdg-open [" + vorrel.string() + "]", "xdg-open [" + vorrel.string() + "/media]",
+         {"xdg-open [" + vorrel.string() + "]", "xdg-open [" + (vorrel / "media").string() + "]",
           "xdg-open [" + web + "]", "xdg-open [" + ampersand + "]"}},
         {"windows",
-         {"explorer.exe [" + vorrel.string() + "]", "explorer.exe [" + vorrel.string() + "/media]",
+         {"explorer.exe [" + vorrel.string() + "]", "explorer.exe [" + (vorrel / "media").string() + "]",
           "cmd [/C] [start] [] [" + web + "]", "cmd [/C] [start] [] [" + ampersand + "]"}},
     };
     for (auto const& platform : platforms) {
@@ -156,11 +156,11 @@ TEST(LaunchPlans, TerminalFallsBackInOrderAndReportsTheLastFailure) {
     Sandbox box;
     // An apostrophe, a curly one and a semicolon: each ends or splits a command somewhere on the way.
     fs::path const vorrel = make_vorrel(box, "bob's; arm\u2019s");
-    std::string const root = vorrel.string();
-    std::string const canonical_root = fs::canonical(box.root()).string();
-    std::string const wt = "wt [-d] [" + canonical_root + "/bob's\\; arm\u2019s]";
+    std::string const root = testing::text_of(vorrel);
+    std::string const canonical_root = testing::text_of(fs::canonical(box.root())) + testing::separator;
+    std::string const wt = "wt [-d] [" + canonical_root + "bob's\\; arm\u2019s]";
     std::string const powershell = "powershell [-NoExit] [-Command] [Set-Location -LiteralPath '" +
-                                   canonical_root + "/bob''s; arm\u2019\u2019s']";
+                                   canonical_root + "bob''s; arm\u2019\u2019s']";
     auto at = [&](std::string program) { return program + " @" + root; };
     std::vector<Case> const cases = {
         {"linux: the usual alternative", linux_plans(), {}, {at("x-terminal-emulator")}, ""},

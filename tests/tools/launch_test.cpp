@@ -62,9 +62,11 @@ TEST(ToolCommands, StartingFilesAreWrittenOnceFromTheTemplate) {
             call(box, "open_vscode_subfolder", {{"path", vorrel.string()}, {"folder", c.folder}})["ok"]);
         EXPECT_EQ(testing::read_all(file), "my own notes\n");
         ASSERT_EQ(box.processes.started.size(), 2u);
+        std::vector<std::string> arguments = {"-n", (vorrel / c.folder).string(), file.string()};
+        if (testing::is_windows)
+            arguments.insert(arguments.begin(), {"/C", "code"});
         for (auto const& started : box.processes.started)
-            EXPECT_EQ(started.arguments,
-                      (std::vector<std::string>{"-n", (vorrel / c.folder).string(), file.string()}));
+            EXPECT_EQ(started.arguments, arguments);
         box.processes.started.clear();
     }
 }
@@ -76,13 +78,14 @@ TEST(ToolCommands, BadInputAnswersThePathRuleTextAndStartsNothing) {
         std::optional<std::string> folder;
         std::string error;
     };
-    std::vector<Case> const cases = {
+    std::string const nowhere = testing::absolute_nowhere("/arm");
+    std::vector<Case> cases = {
         {"open_folder", "", std::nullopt, "Vorrel path is empty."},
         {"open_vscode", " \t\n", std::nullopt, "Vorrel path is empty."},
         {"open_terminal", "\u00a0 \u3000", std::nullopt, "Vorrel path is empty."},
         {"open_freecad", "  ", std::nullopt, "Vorrel path is empty."},
-        {"open_folder", " /nowhere/arm ", std::nullopt, "Vorrel path does not exist: /nowhere/arm"},
-        {"open_freecad", "/nowhere/arm", std::nullopt, "Vorrel path does not exist: /nowhere/arm"},
+        {"open_folder", " " + nowhere + " ", std::nullopt, "Vorrel path does not exist: " + nowhere},
+        {"open_freecad", nowhere, std::nullopt, "Vorrel path does not exist: " + nowhere},
         {"open_subfolder", "", "cad", "Vorrel path is empty."},
         {"open_subfolder", "VORREL", "", "Folder name cannot be empty."},
         {"open_vscode_subfolder", "VORREL", "   ", "Folder name cannot be empty."},
@@ -94,6 +97,16 @@ TEST(ToolCommands, BadInputAnswersThePathRuleTextAndStartsNothing) {
         {"open_subfolder", "VORREL", "cad\\parts", "Invalid folder name."},
         {"open_vscode_subfolder", "VORREL", "c:", "Invalid folder name."},
     };
+    if (testing::is_windows) {
+        // A path from the root of the current drive, or relative to a drive's current folder, is not
+        // absolute; the drive letter's case does not matter.
+        cases.push_back(
+            {"open_folder", "/nowhere/arm", std::nullopt, "Vorrel path must be an absolute path."});
+        cases.push_back(
+            {"open_vscode", "C:nowhere\\arm", std::nullopt, "Vorrel path must be an absolute path."});
+        cases.push_back({"open_terminal", "c:\\nowhere\\arm", std::nullopt,
+                         "Vorrel path does not exist: c:\\nowhere\\arm"});
+    }
     for (auto const& c : cases) {
         SCOPED_TRACE(c.command + " [" + c.path + "] [" + c.folder.value_or("-") + "]");
         Sandbox box;
@@ -117,9 +130,11 @@ TEST(ToolCommands, StartFailuresNameWhatFailed) {
     };
     std::vector<Case> const cases = {
         {"open_folder", std::nullopt, "Explorer failed to open VORREL: Exec format error"},
-        {"open_subfolder", "notes", "Explorer failed to open VORREL/notes: Exec format error"},
+        {"open_subfolder", "notes",
+         "Explorer failed to open VORREL" + testing::separator + "notes: Exec format error"},
         {"open_vscode", std::nullopt, "VS Code failed to open vorrel root: Exec format error"},
-        {"open_vscode_subfolder", "code", "VS Code failed to open VORREL/code: Exec format error"},
+        {"open_vscode_subfolder", "code",
+         "VS Code failed to open VORREL" + testing::separator + "code: Exec format error"},
         {"open_terminal", std::nullopt, "Terminal failed to open at vorrel root: Exec format error"},
         {"open_freecad", std::nullopt, "FreeCAD failed to launch: Exec format error"},
         {"open_file", std::nullopt, "Exec format error"},
@@ -127,7 +142,8 @@ TEST(ToolCommands, StartFailuresNameWhatFailed) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.command);
         Sandbox box;
-        make_executable(box.home.path() / "bin" / "freecad");
+        // What the PATH lookup takes for a program: an executable file, or on Windows a name with PATHEXT's.
+        make_executable(box.home.path() / "bin" / (testing::is_windows ? "FreeCAD.exe" : "freecad"));
         box.environment.values["PATH"] = (box.home.path() / "bin").string();
         box.processes.fail_with = "Exec format error";
         fs::path const vorrel = make_vorrel(box);

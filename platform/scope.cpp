@@ -9,22 +9,14 @@ namespace vorrel::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<fs::path> canonical(fs::path const& path, bool& absent) {
-    return final_path_or_absent(path, absent);
-}
-
-} // namespace
-
 std::optional<fs::path> real_location(fs::path const& path, Missing missing) {
-    if (!path.is_absolute() || path.native().find(L'\0') != std::wstring::npos)
+    if (!path.is_absolute() || path.native().find(fs::path::value_type{}) != fs::path::string_type::npos)
         return std::nullopt;
     std::vector<fs::path> remaining;
     fs::path existing = path;
     while (true) {
         bool absent = false;
-        if (auto resolved = canonical(existing, absent)) {
+        if (auto resolved = final_path_or_absent(existing, absent)) {
             for (auto it = remaining.rbegin(); it != remaining.rend(); ++it)
                 *resolved /= *it;
             return resolved;
