@@ -47,4 +47,12 @@ Result<std::string> read_text_file(std::filesystem::path const& path, std::size_
     return bytes;
 }
 
+Result<void> create_folders(std::filesystem::path const& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        return Error{system_error_text(error)};
+    return {};
+}
+
 } // namespace vorrel::platform

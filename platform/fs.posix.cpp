@@ -363,12 +363,4 @@ std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent)
     return out;
 }
 
-Result<void> create_folders(fs::path const& path) {
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error)
-        return Error{system_error_text(error)};
-    return {};
-}
-
 } // namespace vorrel::platform

@@ -399,14 +399,6 @@ Result<fs::path> canonical_path(fs::path const& path) {
     return final_path(path, ignored);
 }
 
-Result<void> create_folders(fs::path const& path) {
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error)
-        return Error{system_error_text(error)};
-    return {};
-}
-
 // Shared with the scope rule, which must tell "nothing there" from other failures.
 std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent) {
     DWORD error = 0;

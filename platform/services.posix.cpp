@@ -2,7 +2,6 @@
 #include "platform/services.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,16 +16,6 @@ std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
     if (!value)
         return std::nullopt;
     return std::string(value);
-}
-
-std::int64_t SystemClock::now_seconds() const {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t SystemClock::now_milliseconds() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "platform/fs.hpp"
 #include "platform/wide.hpp"
 
-#include <chrono>
 #include <windows.h>
 
 namespace vorrel::platform {
@@ -27,16 +26,6 @@ std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
         }
         value.resize(length);
     }
-}
-
-std::int64_t SystemClock::now_seconds() const {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t SystemClock::now_milliseconds() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 Result<void> SystemProcessStarter::start(LaunchSpec const& spec) {
