@@ -53,22 +53,21 @@ inline void append_json_entry(std::string& out, storage::SessionListView const& 
     out.push_back('}');
 }
 
-// The listing as the table's encoder would write its array of records, written straight into one string
-// as the documents are read: no entry is kept.
+// The listing as the table's encoder would write its array of records, written straight into one string:
+// no entry is kept.
 inline Result<std::string> listing_json_text(std::filesystem::path const& vorrel) {
-    struct Writer final : storage::SessionDocumentVisitor {
-        std::string out;
-        std::size_t written = 0;
-        // Room for the usual entry; a longer one makes the text grow as any text does.
-        void count(std::size_t documents) override { out.reserve(2 + documents * 512); }
-        void document(storage::SessionListView const& entry, std::string_view) override {
-            append_json_entry(out, entry, written++ == 0);
-        }
-    } writer;
-    writer.out.push_back('[');
-    TRY(storage::visit_session_documents(vorrel, writer));
-    writer.out.push_back(']');
-    return std::move(writer.out);
+    auto const documents = TRY(storage::SessionDocuments::list(vorrel));
+    std::string out;
+    // Room for the usual entry; a longer one makes the text grow as any text does.
+    out.reserve(2 + documents.size() * 512);
+    out.push_back('[');
+    bool first = true;
+    documents.visit_entries([&](storage::SessionListView const& entry) {
+        append_json_entry(out, entry, first);
+        first = false;
+    });
+    out.push_back(']');
+    return out;
 }
 
 namespace detail {

@@ -137,7 +137,8 @@ Result<SessionDocuments> SessionDocuments::list(fs::path const& vorrel) {
             continue;
         out.m_listed.push_back(Listed{
             .offset = out.m_names.size(),
-            .length = raw_name.size(),
+            .length = static_cast<std::uint32_t>(raw_name.size()),
+            .stored = static_cast<std::uint32_t>(out.m_listed.size()),
             .type = listed,
             .timestamp = session_timestamp(text::is_valid_utf8(raw_name) ? raw_name : "session.md"),
         });
@@ -149,45 +150,105 @@ Result<SessionDocuments> SessionDocuments::list(fs::path const& vorrel) {
     return out;
 }
 
+// What a document gives its entry. Views into the reader's buffers, valid until its next read.
+struct SessionDocuments::Texts {
+    std::string_view document; // empty when it could not be read or is not valid UTF-8
+    std::string_view title;
+    std::string_view session_type;
+};
+
+// Reads the documents one after another. One buffer serves every document and a few more every entry's
+// texts, so reading ten thousand of them touches no new memory and allocates nothing after the first.
+class SessionDocuments::Reader {
+  public:
+    explicit Reader(SessionDocuments const& documents)
+        : m_documents(documents), m_valid_folder(text::is_valid_utf8(documents.m_folder->path())) {}
+
+    std::string_view raw_name(Listed const& name) const {
+        return {m_documents.m_names.data() + name.offset, name.length};
+    }
+
+    Texts read(Listed const& name) {
+        // An unreadable document still lists; only its title and type fall back.
+        Texts out;
+        if (auto read = m_documents.m_folder->read_file(
+                raw_name(name).data(), platform::max_document_bytes, m_buffer,
+                name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                       : platform::Folder::Look::First);
+            read && text::is_valid_utf8(*read))
+            out.document = *read;
+        out.title = listed_title(out.document, m_title_scratch);
+        out.session_type = read_section_view(out.document, m_type_heading, m_type_scratch);
+        if (out.session_type.empty())
+            out.session_type = "Other";
+        return out;
+    }
+
+    // The entry of a document whose title and type are given; its path is built in the reader's buffer.
+    SessionListView entry(Listed const& name, std::string_view title, std::string_view session_type) {
+        std::string_view const raw = raw_name(name);
+        bool const valid_name = text::is_valid_utf8(raw);
+        m_path.clear();
+        platform::append_joined_path(m_path, m_documents.m_folder->path(), raw);
+        if (!(valid_name && m_valid_folder))
+            m_path = text::to_valid_utf8(m_path);
+        return SessionListView{
+            .title = title,
+            .file_name = valid_name ? raw : std::string_view("session.md"),
+            .path = m_path,
+            .timestamp = name.timestamp,
+            .session_type = session_type,
+        };
+    }
+
+  private:
+    SessionDocuments const& m_documents;
+    bool const m_valid_folder;
+    std::string const m_type_heading = section_heading("Session Type");
+    std::string m_buffer;
+    std::string m_title_scratch;
+    std::string m_type_scratch;
+    std::string m_path;
+};
+
 void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
     visitor.count(m_listed.size());
     if (!m_folder)
         return;
-    bool const valid_folder = text::is_valid_utf8(m_folder->path());
-    // One buffer serves every document and a few more every entry's texts, so reading ten thousand of them
-    // touches no new memory and allocates nothing after the first.
-    std::string buffer;
-    std::string title_scratch;
-    std::string type_scratch;
-    std::string path;
-    std::string const type_heading = section_heading("Session Type");
+    Reader reader(*this);
     for (auto const& name : m_listed) {
-        std::string_view const raw(m_names.data() + name.offset, name.length);
-        bool const valid_name = text::is_valid_utf8(raw);
-        // An unreadable document still lists; only its title and type fall back.
-        std::string_view document;
-        if (auto read =
-                m_folder->read_file(raw.data(), platform::max_document_bytes, buffer,
-                                    name.type == platform::EntryType::File ? platform::Folder::Look::Skip
-                                                                           : platform::Folder::Look::First);
-            read && text::is_valid_utf8(*read))
-            document = *read;
-        path.clear();
-        platform::append_joined_path(path, m_folder->path(), raw);
-        if (!(valid_name && valid_folder))
-            path = text::to_valid_utf8(path);
-        std::string_view type = read_section_view(document, type_heading, type_scratch);
-        if (type.empty())
-            type = "Other";
-        visitor.document(
-            SessionListView{
-                .title = listed_title(document, title_scratch),
-                .file_name = valid_name ? raw : std::string_view("session.md"),
-                .path = path,
-                .timestamp = name.timestamp,
-                .session_type = type,
-            },
-            document);
+        Texts const texts = reader.read(name);
+        visitor.document(reader.entry(name, texts.title, texts.session_type), texts.document);
+    }
+}
+
+void SessionDocuments::visit_entries(std::function<void(SessionListView const&)> const& visitor) const {
+    if (!m_folder)
+        return;
+    std::vector<std::uint32_t> in_stored_order(m_listed.size());
+    for (std::uint32_t i = 0; i < m_listed.size(); ++i)
+        in_stored_order[m_listed[i].stored] = i;
+    // Where each entry's title and its type stand in `kept`, by the entry's place in the listing.
+    struct Kept {
+        std::size_t title_at = 0;
+        std::uint32_t title_length = 0;
+        std::uint32_t type_length = 0;
+    };
+    std::vector<Kept> places(m_listed.size());
+    std::string kept;
+    Reader reader(*this);
+    for (auto const i : in_stored_order) {
+        Texts const texts = reader.read(m_listed[i]);
+        places[i] = {kept.size(), static_cast<std::uint32_t>(texts.title.size()),
+                     static_cast<std::uint32_t>(texts.session_type.size())};
+        kept.append(texts.title);
+        kept.append(texts.session_type);
+    }
+    std::string_view const all(kept);
+    for (std::size_t i = 0; i < m_listed.size(); ++i) {
+        Kept const& at = places[i];
+        visitor(reader.entry(m_listed[i], all.substr(at.title_at, at.title_length),
+                             all.substr(at.title_at + at.title_length, at.type_length)));
     }
 }
 
@@ -197,15 +258,11 @@ Result<void> visit_session_documents(fs::path const& vorrel, SessionDocumentVisi
 }
 
 Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
-    struct Collect final : SessionDocumentVisitor {
-        std::vector<SessionListEntry> entries;
-        void count(std::size_t documents) override { entries.reserve(documents); }
-        void document(SessionListView const& entry, std::string_view) override {
-            entries.push_back(entry.owned());
-        }
-    } collect;
-    TRY(visit_session_documents(vorrel, collect));
-    return std::move(collect.entries);
+    auto const documents = TRY(SessionDocuments::list(vorrel));
+    std::vector<SessionListEntry> entries;
+    entries.reserve(documents.size());
+    documents.visit_entries([&](SessionListView const& entry) { entries.push_back(entry.owned()); });
+    return entries;
 }
 
 Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,16 +94,26 @@ class SessionDocuments {
     // with its fallbacks.
     void visit(SessionDocumentVisitor& visitor) const;
 
+    // The entries alone, in the listing's order, without the documents' texts. Each document is read once,
+    // in the order the folder keeps them: for a folder of many thousands that is far cheaper for the file
+    // system than the listing's order. Only titles and types are kept until the last is read.
+    void visit_entries(std::function<void(SessionListView const&)> const& visitor) const;
+
+    std::size_t size() const { return m_listed.size(); }
+
   private:
     struct Listed {
         std::size_t offset = 0; // into m_names, where the name ends in a NUL character
-        std::size_t length = 0;
+        std::uint32_t length = 0;
+        std::uint32_t stored = 0; // its place in the folder's own order
         platform::EntryType type = platform::EntryType::Unknown;
         std::uint64_t timestamp = 0;
     };
+    struct Texts;
+    class Reader;
     std::optional<platform::Folder> m_folder;
     std::string m_names;
-    std::vector<Listed> m_listed;
+    std::vector<Listed> m_listed; // in the listing's order
 };
 
 Result<void> visit_session_documents(std::filesystem::path const& vorrel, SessionDocumentVisitor& visitor);
