@@ -144,14 +144,14 @@ std::string envelope(Result<Json> const& answer) {
     }
 }
 
-std::string envelope(Result<JsonText> const& answer) {
+std::string envelope(Result<JsonText> answer) {
     if (!answer)
         return envelope(Result<Json>{Error{answer.error()}});
     try {
-        std::string out;
-        out.reserve(answer->text.size() + 32);
-        out.append(R"({"ok":true,"value":)");
-        out.append(answer->text);
+        // Wrapped where it stands: a listing of many megabytes is moved into place in its own buffer, not
+        // copied into fresh memory that every page of must be faulted in.
+        std::string out = std::move(answer->text);
+        out.insert(0, R"({"ok":true,"value":)");
         out.push_back('}');
         return out;
     } catch (std::bad_alloc const&) {

@@ -78,7 +78,7 @@ Result<storage::WorkspaceScope> workspace_scope(platform::Services const& servic
 
 // One answer on the bridge: {"ok":true,"value":...} or {"ok":false,"error":"..."}, as compact JSON.
 std::string envelope(Result<Json> const& answer);
-std::string envelope(Result<JsonText> const& answer);
+std::string envelope(Result<JsonText> answer);
 
 // The table with every command of the program.
 CommandTable const& command_table();

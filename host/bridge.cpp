@@ -52,7 +52,7 @@ std::string run(Shell& shell, std::string const& label, std::string const& name,
     auto answer = commands::command_table().call_text(shell.services(), name, arguments);
     if (!answer)
         return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
-    return commands::envelope(*answer);
+    return commands::envelope(std::move(*answer));
 }
 
 } // namespace
