@@ -64,6 +64,12 @@ def compare(title, floor, subject, runs, goal_text, meets, results, warmup=1, re
     for _ in range(runs):
         for contender in everyone:
             contender.run()
+    report(title, floor, subject, runs, goal_text, meets, results, references)
+
+
+def report(title, floor, subject, runs, goal_text, meets, results, references=()):
+    """Prints each contender's spread and the verdict, and keeps them in `results`."""
+    everyone = (floor, subject, *references)
     width = max(len(c.name) for c in everyone)
     for contender in everyone:
         line = f"  {contender.name:<{width}}  {spread(contender.seconds, 's', 3)}"
@@ -166,6 +172,32 @@ def large_benchmarks(args):
     return results
 
 
+def commands_benchmarks(args):
+    """The listing commands in one long-lived process, as the desktop program serves them (bench/commands_in_process.cpp)."""
+    vorrel = Path(args.vorrel)
+    env = {**os.environ, "HOME": str(vorrel.parent.parent.parent)}
+    argv = [args.program, str(vorrel), str(args.runs)] + (["--sessions-only"] if args.sessions_only else [])
+    done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True)
+    if done.returncode != 0:
+        sys.exit(f"measure: {args.program} failed ({done.returncode}):\n{done.stderr}")
+    floors = {"list_sessions": "floor: plain read loop of the same files, in the same process",
+              "list_media": "floor: walk reading each metadata file, in the same process"}
+    goals = {"list_sessions": ("<= 1.2x", 1.2), "list_media": ("<= 1.3x", 1.3)}
+    results = []
+    for line in done.stdout.splitlines():
+        measured = json.loads(line)
+        name = measured["benchmark"]
+        floor = Contender(floors[name], [args.program, "(floor)"])
+        floor.seconds = measured["floor"]
+        subject = Contender(f"{name} through the command table and envelope", [args.program, name])
+        subject.seconds = measured["subject"]
+        goal_text, goal = goals[name]
+        print(f"\n{name} in one process, round after round ({vorrel.name})", flush=True)
+        report(f"{name} in process ({vorrel.name})", floor, subject, args.runs, goal_text,
+               lambda r, f, s, goal=goal: r <= goal, results)
+    return results
+
+
 def paint_report(args):
     data = json.loads(Path(args.samples).read_text())
     results = []
@@ -231,6 +263,12 @@ def main():
     large.add_argument("--vorrel", required=True)
     large.add_argument("--runs", type=int, default=5)
     large.add_argument("--json", required=True)
+    in_process = sub.add_parser("commands")
+    in_process.add_argument("--program", required=True)
+    in_process.add_argument("--vorrel", required=True)
+    in_process.add_argument("--runs", type=int, default=15)
+    in_process.add_argument("--sessions-only", action="store_true")
+    in_process.add_argument("--json", required=True)
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)
     paint.add_argument("--json", required=True)
@@ -238,7 +276,8 @@ def main():
     workspace.add_argument("--samples", required=True)
     workspace.add_argument("--json", required=True)
     args = parser.parse_args()
-    report = {"files": files_benchmarks, "large": large_benchmarks, "paint": paint_report, "workspace": workspace_report}[args.what]
+    report = {"files": files_benchmarks, "large": large_benchmarks, "commands": commands_benchmarks,
+              "paint": paint_report, "workspace": workspace_report}[args.what]
     results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")
 
