@@ -126,7 +126,9 @@ void sort_by_name(std::vector<Vorrel>& vorrels) {
 Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environment) {
     fs::path const root = TRY(workspace_root(environment));
     std::error_code error;
-    if (auto const ignored = fs::status(root, error); error) {
+    // Only whether the root can be examined counts here, not what it is.
+    static_cast<void>(fs::status(root, error));
+    if (error) {
         TRY(platform::create_folders(root));
         return std::vector<Vorrel>{};
     }

@@ -16,12 +16,14 @@ TEST(Scope, TheTraversalTableResolvesAsTheSystemDoes) {
     for (auto const& c : testing::traversal_cases(box)) {
         auto const inside = real_path_inside(box.root(), c.path(), Missing::JudgeByParent);
         EXPECT_EQ(inside.has_value(), c.followed == Place::Inside) << c.address;
-        if (inside)
+        if (inside) {
             EXPECT_TRUE(inside->native().starts_with((real_root / "").native())) << c.address;
+        }
         // Only what exists is judged without a parent's help.
         auto const existing = real_path_inside(box.root(), c.path(), Missing::Refuse);
-        if (existing)
+        if (existing) {
             EXPECT_TRUE(fs::exists(*existing)) << c.address;
+        }
     }
 }
 
