@@ -138,12 +138,8 @@ std::string section_heading(std::string_view name) {
 }
 
 std::string read_section(std::string_view document, std::string_view name) {
-    return read_section_under(document, section_heading(name));
-}
-
-std::string read_section_under(std::string_view document, std::string_view heading) {
     std::string scratch;
-    return std::string(read_section_view(document, heading, scratch));
+    return std::string(read_section_view(document, section_heading(name), scratch));
 }
 
 std::string_view read_section_view(std::string_view document, std::string_view heading,
