@@ -3,6 +3,7 @@
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
 #include "platform/walk.hpp"
+#include "storage/line_cursor.hpp"
 
 #include <algorithm>
 #include <array>
@@ -82,29 +83,20 @@ std::string list_lines(std::vector<std::string> const& names, std::string_view s
 }
 
 // The lines of trimmed_lines, one at a time: the scans of a large vorrel then keep no list of them, and the
-// low-signal test can stop early.
+// low-signal test can stop early. Trimming also takes the carriage return of a last line without a line feed.
 class TrimmedLines {
   public:
-    explicit TrimmedLines(std::string_view document) : m_rest(document) {}
+    explicit TrimmedLines(std::string_view document) : m_lines(document) {}
 
     bool next(std::string_view& line) {
-        if (m_done || m_rest.empty())
+        if (!m_lines.next(line))
             return false;
-        auto const end = m_rest.find('\n');
-        line = m_rest.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
         line = text::trim(line);
-        if (end == std::string_view::npos)
-            m_done = true;
-        else
-            m_rest.remove_prefix(end + 1);
         return true;
     }
 
   private:
-    std::string_view m_rest;
-    bool m_done = false;
+    LineCursor m_lines;
 };
 
 // "/a/b/" is the folder b, as "/a/b" is; "/", "." and ".." name no folder of their own.

@@ -1,6 +1,7 @@
 #include "storage/session_format.hpp"
 
 #include "platform/text.hpp"
+#include "storage/line_cursor.hpp"
 
 namespace vorrel::storage {
 
@@ -9,32 +10,6 @@ namespace {
 std::string trimmed(std::string_view value) {
     return std::string(text::trim(value));
 }
-
-// Steps through a document's lines without copying it: split at line feeds, a carriage return before a line
-// feed dropped, no empty line after a final line feed. The listing reads a section of every document, so
-// this stays cheap.
-class LineCursor {
-  public:
-    explicit LineCursor(std::string_view document) : m_rest(document) {}
-
-    bool next(std::string_view& line) {
-        if (m_rest.empty())
-            return false;
-        auto const end = m_rest.find('\n');
-        line = m_rest.substr(0, end);
-        if (end == std::string_view::npos) {
-            m_rest = {};
-        } else {
-            m_rest.remove_prefix(end + 1);
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-        }
-        return true;
-    }
-
-  private:
-    std::string_view m_rest;
-};
 
 // Whether the line, trimmed, can begin with "#": a line that begins with any other visible ASCII character
 // cannot, and needs no trimming to tell.
