@@ -37,6 +37,7 @@ class Handle {
   public:
     explicit Handle(HANDLE handle) : m_handle(handle) {}
     ~Handle() { close(); }
+    Handle(Handle&& other) noexcept : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)) {}
     Handle(Handle const&) = delete;
     Handle& operator=(Handle const&) = delete;
     bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
@@ -62,6 +63,25 @@ HANDLE open_entry(fs::path const& path, DWORD access, Links links) {
     if (links == Links::Keep)
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     return ::CreateFileW(path.c_str(), access, share_all, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+struct PlainFile {
+    Handle handle;
+    BY_HANDLE_FILE_INFORMATION info{};
+};
+
+// Opens a file to read it whole. A folder fails as reading one does elsewhere; a device or a pipe is
+// refused, since it might never end or never be whole.
+Result<PlainFile> open_plain_file(fs::path const& path) {
+    PlainFile out{Handle{::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)}};
+    if (!out.handle.valid() || !::GetFileInformationByHandle(out.handle.get(), &out.info))
+        return Error{last_error_text()};
+    if (out.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Error{errno_text(EISDIR)};
+    if (::GetFileType(out.handle.get()) != FILE_TYPE_DISK)
+        return Error{errno_text(EINVAL)};
+    return out;
 }
 
 bool is_absent(DWORD error) {
@@ -286,18 +306,7 @@ Result<CreateOutcome> create_file_exclusive(fs::path const& target, std::string_
 }
 
 Result<CreateOutcome> copy_file_exclusive(fs::path const& source, fs::path const& target) {
-    Handle in{::CreateFileW(source.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (!in.valid())
-        return Error{last_error_text()};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(in.get(), &info))
-        return Error{last_error_text()};
-    // Only plain files are copied: a device would never end, a pipe never be whole.
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Error{errno_text(EISDIR)};
-    if (::GetFileType(in.get()) != FILE_TYPE_DISK)
-        return Error{errno_text(EINVAL)};
+    auto [in, info] = TRY(open_plain_file(source));
 
     // As for a new document: the copy is completed under a temporary name and then moved under its own,
     // so it is never seen half-copied and never replaces what is already there.
@@ -337,18 +346,7 @@ bool can_examine(fs::path const& path) {
 }
 
 Result<std::string> read_file(fs::path const& path, std::size_t limit) {
-    Handle file{::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (!file.valid())
-        return Error{last_error_text()};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.get(), &info))
-        return Error{last_error_text()};
-    // A folder fails as reading one does elsewhere; a device or pipe is not a document.
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Error{errno_text(EISDIR)};
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-        return Error{errno_text(EINVAL)};
+    auto [file, info] = TRY(open_plain_file(path));
     std::uint64_t const size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > limit)
         return Error{too_large_text()};
