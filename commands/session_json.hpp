@@ -56,18 +56,22 @@ inline void append_json_entry(std::string& out, storage::SessionListView const& 
 // The listing as the table's encoder would write its array of records, written straight into one string:
 // no entry is kept.
 inline Result<std::string> listing_json_text(std::filesystem::path const& vorrel) {
-    auto const documents = TRY(storage::SessionDocuments::list(vorrel));
-    std::string out;
-    // Room for the usual entry; a longer one makes the text grow as any text does.
-    out.reserve(2 + documents.size() * 512);
-    out.push_back('[');
-    bool first = true;
-    documents.visit_entries([&](storage::SessionListView const& entry) {
-        append_json_entry(out, entry, first);
-        first = false;
-    });
-    out.push_back(']');
-    return out;
+    struct Writer final : storage::SessionEntryVisitor {
+        std::string out = "[";
+        bool first = true;
+        // The texts and each record's keys and punctuation, with a little room for escapes: one buffer of
+        // about the answer's size, so a listing of any size is written without growing it.
+        void count(std::size_t entries, std::size_t text_bytes) override {
+            out.reserve(2 + entries * 96 + text_bytes + text_bytes / 16);
+        }
+        void entry(storage::SessionListView const& entry) override {
+            append_json_entry(out, entry, first);
+            first = false;
+        }
+    } writer;
+    TRY(storage::SessionDocuments::list(vorrel)).visit_entries(writer);
+    writer.out.push_back(']');
+    return std::move(writer.out);
 }
 
 namespace detail {

@@ -222,9 +222,11 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
     }
 }
 
-void SessionDocuments::visit_entries(std::function<void(SessionListView const&)> const& visitor) const {
-    if (!m_folder)
+void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
+    if (!m_folder) {
+        visitor.count(0, 0);
         return;
+    }
     std::vector<std::uint32_t> in_stored_order(m_listed.size());
     for (std::uint32_t i = 0; i < m_listed.size(); ++i)
         in_stored_order[m_listed[i].stored] = i;
@@ -244,11 +246,15 @@ void SessionDocuments::visit_entries(std::function<void(SessionListView const&)>
         kept.append(texts.title);
         kept.append(texts.session_type);
     }
+    // Each name stands twice, as the file name and at the end of the path; names that are not text are
+    // made valid, which can change their length a little.
+    visitor.count(m_listed.size(), kept.size() + 2 * m_names.size() +
+                                       m_listed.size() * m_folder->path().size());
     std::string_view const all(kept);
     for (std::size_t i = 0; i < m_listed.size(); ++i) {
         Kept const& at = places[i];
-        visitor(reader.entry(m_listed[i], all.substr(at.title_at, at.title_length),
-                             all.substr(at.title_at + at.title_length, at.type_length)));
+        visitor.entry(reader.entry(m_listed[i], all.substr(at.title_at, at.title_length),
+                                   all.substr(at.title_at + at.title_length, at.type_length)));
     }
 }
 
@@ -258,11 +264,13 @@ Result<void> visit_session_documents(fs::path const& vorrel, SessionDocumentVisi
 }
 
 Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
-    auto const documents = TRY(SessionDocuments::list(vorrel));
-    std::vector<SessionListEntry> entries;
-    entries.reserve(documents.size());
-    documents.visit_entries([&](SessionListView const& entry) { entries.push_back(entry.owned()); });
-    return entries;
+    struct Collect final : SessionEntryVisitor {
+        std::vector<SessionListEntry> entries;
+        void count(std::size_t listed, std::size_t) override { entries.reserve(listed); }
+        void entry(SessionListView const& entry) override { entries.push_back(entry.owned()); }
+    } collect;
+    TRY(SessionDocuments::list(vorrel)).visit_entries(collect);
+    return std::move(collect.entries);
 }
 
 Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +77,18 @@ class SessionDocumentVisitor {
     virtual void document(SessionListView const& entry, std::string_view text) = 0;
 };
 
+// Receives the entries of the listing alone, in its order.
+class SessionEntryVisitor {
+  public:
+    virtual ~SessionEntryVisitor() = default;
+    // How many entries follow and how many bytes their texts hold in all (title, file name, path and type
+    // of each, as they will be handed over); called once, before the first. An answer written from them
+    // can be given its room at once.
+    virtual void count(std::size_t entries, std::size_t text_bytes) = 0;
+    // Valid only during the call.
+    virtual void entry(SessionListView const& entry) = 0;
+};
+
 // The documents of list_sessions, listed by name and put in order; each is read only when visited and
 // handed over without being kept, so the context pack summarises thousands of them without holding them all.
 class SessionDocuments {
@@ -97,9 +108,7 @@ class SessionDocuments {
     // The entries alone, in the listing's order, without the documents' texts. Each document is read once,
     // in the order the folder keeps them: for a folder of many thousands that is far cheaper for the file
     // system than the listing's order. Only titles and types are kept until the last is read.
-    void visit_entries(std::function<void(SessionListView const&)> const& visitor) const;
-
-    std::size_t size() const { return m_listed.size(); }
+    void visit_entries(SessionEntryVisitor& visitor) const;
 
   private:
     struct Listed {
