@@ -53,7 +53,8 @@ std::string read_section(std::string_view document, std::string_view name);
 
 // The line `read_section` looks for, lower-cased: made once, it serves any number of documents.
 std::string section_heading(std::string_view name);
-// The same as a view: into the document, or into `scratch` when the section's lines end in carriage returns.
+// `read_section` under a heading made by `section_heading`, as a view: into the document, or into
+// `scratch` when the section's lines end in carriage returns.
 std::string_view read_section_view(std::string_view document, std::string_view heading, std::string& scratch);
 
 } // namespace vorrel::storage

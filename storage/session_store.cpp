@@ -258,11 +258,6 @@ void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
     }
 }
 
-Result<void> visit_session_documents(fs::path const& vorrel, SessionDocumentVisitor& visitor) {
-    TRY(SessionDocuments::list(vorrel)).visit(visitor);
-    return {};
-}
-
 Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     struct Collect final : SessionEntryVisitor {
         std::vector<SessionListEntry> entries;
@@ -281,7 +276,7 @@ Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorr
             documents.push_back(SessionDocument{entry.owned(), std::string(text)});
         }
     } collect;
-    TRY(visit_session_documents(vorrel, collect));
+    TRY(SessionDocuments::list(vorrel)).visit(collect);
     return std::move(collect.documents);
 }
 

@@ -45,8 +45,8 @@ struct SessionDocument {
     std::string text; // empty when the document could not be read
 };
 
-// The same listing with the text of each document as the listing read it, for the context pack, which
-// classifies every document and should not read each file twice.
+// The same listing with the text of each document as the listing read it, all held at once: for a small
+// vorrel and for checks. The context pack visits the documents instead (`SessionDocuments::visit`).
 Result<std::vector<SessionDocument>> list_session_documents(std::filesystem::path const& vorrel);
 
 // An entry of the listing as its texts stand while a visitor looks at it.
@@ -124,8 +124,6 @@ class SessionDocuments {
     std::string m_names;
     std::vector<Listed> m_listed; // in the listing's order
 };
-
-Result<void> visit_session_documents(std::filesystem::path const& vorrel, SessionDocumentVisitor& visitor);
 
 Result<std::string> read_session_file(std::filesystem::path const& path);
 Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
