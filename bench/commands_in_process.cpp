@@ -81,24 +81,26 @@ int main(int argc, char** argv) {
             return sent.size();
         };
     };
-    compare("list_sessions", rounds,
-            [&] {
-                bench::Totals totals;
-                bench::read_sessions(vorrel + "/sessions", totals);
-                return static_cast<std::size_t>(totals.bytes);
-            },
-            command("list_sessions"));
+    compare(
+        "list_sessions", rounds,
+        [&] {
+            bench::Totals totals;
+            bench::read_sessions(vorrel + "/sessions", totals);
+            return static_cast<std::size_t>(totals.bytes);
+        },
+        command("list_sessions"));
     if (sessions_only)
         return 0;
-    compare("list_media", rounds,
-            [&] {
-                bench::Totals totals;
-                if (DIR* listing = ::opendir((vorrel + "/media").c_str())) {
-                    bench::walk_media(listing, true, totals);
-                    ::closedir(listing);
-                }
-                return static_cast<std::size_t>(totals.media_entries);
-            },
-            command("list_media"));
+    compare(
+        "list_media", rounds,
+        [&] {
+            bench::Totals totals;
+            if (DIR* listing = ::opendir((vorrel + "/media").c_str())) {
+                bench::walk_media(listing, true, totals);
+                ::closedir(listing);
+            }
+            return static_cast<std::size_t>(totals.media_entries);
+        },
+        command("list_media"));
     return 0;
 }

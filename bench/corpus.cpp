@@ -384,15 +384,13 @@ std::string action_list(Random& random) {
     static std::array<std::string_view, 6> const tags = {"[High] ",    "[Low] ", "[In Progress] ",
                                                          "[Blocked] ", "",       "[urgent] "};
     std::string out = "### Active\n";
-    for (int i = 0; i < 24; ++i)
-    {
+    for (int i = 0; i < 24; ++i) {
         std::string const tag(random.pick(tags));
         std::string const part(random.pick(parts));
         out += "- " + tag + "Check whether the " + part + " " + std::string(random.pick(outcomes)) + "\n";
     }
     out += "\n### Completed\n";
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
         std::string const action(random.pick(actions));
         out += "- 3/" + std::to_string(1 + i % 28) + "/2025, 10:" + std::to_string(10 + i) +
                ":00 AM \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D [High] " + action + " the " +

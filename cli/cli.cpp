@@ -88,7 +88,7 @@ void print_rows(Json const& rows, std::initializer_list<char const*> keys, std::
 // encoding, whose members are texts or whole numbers, printed as `print_rows` prints them from a value
 // tree. Anything else stops it (false), and the caller takes the value tree's way.
 class RowReader {
-public:
+  public:
     RowReader(std::string_view text, std::array<char const*, 4> const& keys) : m_text(text), m_keys(keys) {
         for (std::size_t i = 0; i < keys.size(); ++i)
             m_key_names[i] = keys[i] ? std::string_view(keys[i]) : std::string_view();
@@ -106,7 +106,7 @@ public:
         return take(']') && m_at == m_text.size();
     }
 
-private:
+  private:
     bool take(char c) {
         if (m_at >= m_text.size() || m_text[m_at] != c)
             return false;

@@ -56,8 +56,12 @@ Result<Json> Arguments::array(std::string_view key) const {
     return *value;
 }
 
-void CommandTable::add(std::string name, Handler handler) { m_handlers[std::move(name)] = std::move(handler); }
-void CommandTable::add(std::string name, TextHandler handler) { m_handlers[std::move(name)] = std::move(handler); }
+void CommandTable::add(std::string name, Handler handler) {
+    m_handlers[std::move(name)] = std::move(handler);
+}
+void CommandTable::add(std::string name, TextHandler handler) {
+    m_handlers[std::move(name)] = std::move(handler);
+}
 
 std::vector<std::string> CommandTable::names() const {
     std::vector<std::string> out;
@@ -66,18 +70,24 @@ std::vector<std::string> CommandTable::names() const {
     return out;
 }
 
-bool CommandTable::contains(std::string_view name) const { return m_handlers.find(name) != m_handlers.end(); }
+bool CommandTable::contains(std::string_view name) const {
+    return m_handlers.find(name) != m_handlers.end();
+}
 
 namespace {
 
 // The answer of either kind of handler, in the form the caller asked for.
-Result<Json> as_value(Result<Json> answer) { return answer; }
+Result<Json> as_value(Result<Json> answer) {
+    return answer;
+}
 Result<Json> as_value(Result<JsonText> answer) {
     if (!answer)
         return Error{answer.error()};
     return Json::parse(answer->text);
 }
-Result<JsonText> as_text(Result<JsonText> answer) { return answer; }
+Result<JsonText> as_text(Result<JsonText> answer) {
+    return answer;
+}
 Result<JsonText> as_text(Result<Json> answer) {
     if (!answer)
         return Error{answer.error()};

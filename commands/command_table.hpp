@@ -21,7 +21,7 @@ using Json = nlohmann::ordered_json;
 // Reads a command's arguments in table order. The first missing or ill-typed one fails with the bridge's
 // own text naming the key and the command, before the command's body has run.
 class Arguments {
-public:
+  public:
     Arguments(Json const& object, std::string_view command, CommandSignature const* signature = nullptr)
         : m_object(object), m_command(command), m_signature(signature) {}
 
@@ -31,7 +31,7 @@ public:
     Result<std::string> path(std::string_view key) const;
     Result<Json> array(std::string_view key) const;
 
-private:
+  private:
     Result<Json const*> member(std::string_view key, Json::value_t type, std::string_view type_name) const;
 
     Json const& m_object;
@@ -53,7 +53,7 @@ struct JsonText {
 using TextHandler = std::function<Result<JsonText>(platform::Services&, Arguments const&)>;
 
 class CommandTable {
-public:
+  public:
     void add(std::string name, Handler handler);
     void add(std::string name, TextHandler handler);
     bool contains(std::string_view name) const;
@@ -67,7 +67,7 @@ public:
     std::optional<Result<JsonText>> call_text(platform::Services& services, std::string_view name,
                                               std::string_view arguments_json) const;
 
-private:
+  private:
     std::map<std::string, std::variant<Handler, TextHandler>, std::less<>> m_handlers;
 };
 

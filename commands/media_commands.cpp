@@ -7,19 +7,18 @@
 namespace vorrel::commands {
 
 void add_media_commands(CommandTable& table) {
-    table.add("select_and_copy_media",
-              [](platform::Services& services, Arguments const& args) -> Result<Json> {
-                  auto const path = TRY(args.path("path"));
-                  auto const category = TRY(args.text("category"));
-                  auto const vorrel = TRY(checked_vorrel_path(services, path));
-                  // The category folder may already be there, and a link out of the workspace.
-                  TRY(vorrel.scope.inside(vorrel.path / "media" / storage::media_category_slug(category)));
-                  Json out = Json::array();
-                  for (auto const& media :
-                       TRY(storage::select_and_copy_media(services, vorrel.path, category)))
-                      out.push_back(to_json(media));
-                  return out;
-              });
+    table.add(
+        "select_and_copy_media", [](platform::Services& services, Arguments const& args) -> Result<Json> {
+            auto const path = TRY(args.path("path"));
+            auto const category = TRY(args.text("category"));
+            auto const vorrel = TRY(checked_vorrel_path(services, path));
+            // The category folder may already be there, and a link out of the workspace.
+            TRY(vorrel.scope.inside(vorrel.path / "media" / storage::media_category_slug(category)));
+            Json out = Json::array();
+            for (auto const& media : TRY(storage::select_and_copy_media(services, vorrel.path, category)))
+                out.push_back(to_json(media));
+            return out;
+        });
     table.add("list_media", [](platform::Services& services, Arguments const& args) -> Result<JsonText> {
         auto const path = TRY(args.path("path"));
         auto const vorrel = TRY(checked_vorrel_path(services, path));

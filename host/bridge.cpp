@@ -20,7 +20,8 @@ Result<Json> create_window(Shell& shell, std::string_view name, Json const& argu
     auto const label = TRY(args.text("label"));
     auto const title = TRY(args.text("title"));
     auto const url = TRY(args.text("url"));
-    auto const* width = arguments.contains("width") && arguments["width"].is_number() ? &arguments["width"] : nullptr;
+    auto const* width =
+        arguments.contains("width") && arguments["width"].is_number() ? &arguments["width"] : nullptr;
     auto const* height =
         arguments.contains("height") && arguments["height"].is_number() ? &arguments["height"] : nullptr;
     if (!url.starts_with("/"))
@@ -37,7 +38,8 @@ Result<Json> create_window(Shell& shell, std::string_view name, Json const& argu
 }
 
 // The envelope of one call: a shell operation's own answer, or the command table's, written as text.
-std::string run(Shell& shell, std::string const& label, std::string const& name, std::string const& arguments) {
+std::string run(Shell& shell, std::string const& label, std::string const& name,
+                std::string const& arguments) {
     if (is_shell_operation(name)) {
         if (!is_granted(label, name))
             return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
@@ -58,7 +60,8 @@ std::string run(Shell& shell, std::string const& label, std::string const& name,
 } // namespace
 
 QString Bridge::call(QString const& name, QString const& arguments_json) {
-    return QString::fromStdString(run(m_shell, m_label.toStdString(), name.toStdString(), arguments_json.toStdString()));
+    return QString::fromStdString(
+        run(m_shell, m_label.toStdString(), name.toStdString(), arguments_json.toStdString()));
 }
 
 } // namespace vorrel::host

@@ -14,13 +14,13 @@ class Shell;
 class Bridge final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Bridge(Shell& shell, QString window_label, QObject* parent = nullptr);
 
     // Runs one command and answers one envelope: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
     Q_INVOKABLE QString call(QString const& name, QString const& arguments_json);
 
-private:
+  private:
     Shell& m_shell;
     QString m_label;
 };

@@ -22,12 +22,15 @@ Result<std::string> with_security_policy(std::string_view index_html) {
     std::string out;
     out.reserve(index_html.size() + 200);
     out.append(index_html.substr(0, head + 6));
-    out += "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + content_security_policy() + "\" />";
+    out +=
+        "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + content_security_policy() + "\" />";
     out.append(index_html.substr(head + 6));
     return out;
 }
 
-bool is_shell_operation(std::string_view name) { return name.starts_with("shell:"); }
+bool is_shell_operation(std::string_view name) {
+    return name.starts_with("shell:");
+}
 
 bool is_granted(std::string_view window_label, std::string_view operation) {
     bool const known_window = window_label == launcher_label || window_label.starts_with("vorrel-");

@@ -6,7 +6,7 @@ namespace vorrel::host {
 
 // The native multi-selection open dialog: no owner window, no filters, no starting folder.
 class QtFilePicker final : public platform::FilePicker {
-public:
+  public:
     Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;
 };
 

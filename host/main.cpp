@@ -1,3 +1,5 @@
 #include "host/app.hpp"
 
-int main(int argc, char** argv) { return vorrel::host::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vorrel::host::run(argc, argv);
+}

@@ -14,11 +14,11 @@ void register_schemes();
 class AppSchemeHandler final : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
-public:
+  public:
     AppSchemeHandler(QByteArray index_html, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     QByteArray m_index_html;
 };
 
@@ -26,11 +26,11 @@ private:
 class AssetSchemeHandler final : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
-public:
+  public:
     AssetSchemeHandler(platform::Environment const& environment, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     platform::Environment const& m_environment;
 };
 

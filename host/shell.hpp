@@ -21,7 +21,7 @@ struct WindowRequest {
 
 // Owns the web engine profile and the windows; serves the shell operations the bridge passes on.
 class Shell {
-public:
+  public:
     explicit Shell(platform::Services& services);
     ~Shell();
 
@@ -31,7 +31,7 @@ public:
     void open_window(WindowRequest const& request, bool centred);
     void close_all_windows();
 
-private:
+  private:
     platform::Services& m_services;
     QWebEngineProfile* m_profile = nullptr;
 };

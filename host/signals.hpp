@@ -11,11 +11,11 @@ namespace vorrel::host {
 class QuitOnSignals final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit QuitOnSignals(QObject* parent);
     ~QuitOnSignals() override;
 
-private:
+  private:
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -62,7 +62,8 @@ Result<CreateOutcome> create_file_exclusive(std::filesystem::path const& target,
 Result<CreateOutcome> copy_file_exclusive(std::filesystem::path const& source,
                                           std::filesystem::path const& target);
 
-// Whether the system can examine what stands at the path (links followed): false above all when nothing is there.
+// Whether the system can examine what stands at the path (links followed): false above all when nothing is
+// there.
 bool can_examine(std::filesystem::path const& path);
 
 // The largest document handed to the page whole. Beyond it the page would freeze on the text long before

@@ -22,9 +22,13 @@ namespace vorrel::platform {
 
 namespace fs = std::filesystem;
 
-std::string system_error_text(std::error_code const& error) { return error.message(); }
+std::string system_error_text(std::error_code const& error) {
+    return error.message();
+}
 
-std::string errno_text(int error_number) { return std::generic_category().message(error_number); }
+std::string errno_text(int error_number) {
+    return std::generic_category().message(error_number);
+}
 
 fs::path path_from_utf8(std::string_view text) {
     return fs::path(std::string(text));

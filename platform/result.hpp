@@ -13,13 +13,13 @@ struct Error {
 };
 
 template <class T> class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}
     template <class U>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::decay_t<U>, Error> &&
-                 !std::is_same_v<std::decay_t<U>, Result>)
-    Result(U&& value) : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Error> &&
+             !std::is_same_v<std::decay_t<U>, Result>) Result(U&& value)
+        : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}
 
     bool has_value() const { return m_state.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -34,12 +34,12 @@ public:
 
     std::string const& error() const { return std::get<1>(m_state).text; }
 
-private:
+  private:
     std::variant<T, Error> m_state;
 };
 
 template <> class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : m_error(std::move(error)), m_failed(true) {}
 
@@ -48,7 +48,7 @@ public:
     void value() const {}
     std::string const& error() const { return m_error.text; }
 
-private:
+  private:
     Error m_error;
     bool m_failed = false;
 };

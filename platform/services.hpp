@@ -21,14 +21,14 @@ inline constexpr char profile_variable[] = "HOME";
 #endif
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     // The raw bytes of a variable, or nothing when it is not set.
     virtual std::optional<std::string> get(std::string_view name) const = 0;
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t now_seconds() const = 0;
     virtual std::int64_t now_milliseconds() const = 0;
@@ -41,14 +41,14 @@ struct LaunchSpec {
 };
 
 class ProcessStarter {
-public:
+  public:
     virtual ~ProcessStarter() = default;
     // Starts the program detached and does not wait for it. The error is the system's text.
     virtual Result<void> start(LaunchSpec const& spec) = 0;
 };
 
 class FilePicker {
-public:
+  public:
     virtual ~FilePicker() = default;
     // Shows a multi-selection open dialog; an empty list when the user cancels.
     virtual Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) = 0;
@@ -63,23 +63,23 @@ struct Services {
 
 // The real services of this machine. The file picker of a program without a window system refuses.
 class SystemEnvironment final : public Environment {
-public:
+  public:
     std::optional<std::string> get(std::string_view name) const override;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     std::int64_t now_seconds() const override;
     std::int64_t now_milliseconds() const override;
 };
 
 class SystemProcessStarter final : public ProcessStarter {
-public:
+  public:
     Result<void> start(LaunchSpec const& spec) override;
 };
 
 class NoFilePicker final : public FilePicker {
-public:
+  public:
     Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;
 };
 

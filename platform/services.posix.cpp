@@ -1,5 +1,5 @@
-#include "platform/fs.hpp"
 #include "platform/services.hpp"
+#include "platform/fs.hpp"
 
 #include <cerrno>
 #include <csignal>

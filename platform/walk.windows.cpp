@@ -63,7 +63,8 @@ EntryStatus entry_status(FileStatus const& status) {
         .type = type,
         .device = status.identity.volume,
         .inode = status.identity.index,
-        .modified_seconds = status.modified_seconds < 0 ? 0 : static_cast<std::uint64_t>(status.modified_seconds),
+        .modified_seconds =
+            status.modified_seconds < 0 ? 0 : static_cast<std::uint64_t>(status.modified_seconds),
     };
 }
 
@@ -85,8 +86,8 @@ Result<Folder> Folder::open(std::string path) {
     pattern.push_back(L'*');
     auto handle = std::make_unique<Handle>();
     // The basic information leaves out the short 8.3 names, which are never used and cost a look each.
-    handle->search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &handle->found, FindExSearchNameMatch,
-                                        nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    handle->search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &handle->found,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (handle->search != INVALID_HANDLE_VALUE) {
         handle->first_pending = true;
     } else {

@@ -424,7 +424,10 @@ std::string render_pack_head(ContextPack const& pack, std::size_t room) {
     line({});
     line({"## Media Summary"});
     line({});
-    line({"The media inventory below is grouped by category. Captions are more important than filenames. If a " "media item has no caption, do not assume what the image shows unless the user provides more " "context."});
+    line(
+        {"The media inventory below is grouped by category. Captions are more important than filenames. If a "
+         "media item has no caption, do not assume what the image shows unless the user provides more "
+         "context."});
     line({});
     line({pack.media_summary});
     line({});

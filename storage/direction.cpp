@@ -4,7 +4,6 @@
 #include "platform/text.hpp"
 #include "storage/session_format.hpp"
 
-
 namespace vorrel::storage {
 
 namespace fs = std::filesystem;

@@ -248,8 +248,8 @@ void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
     }
     // Each name stands twice, as the file name and at the end of the path; names that are not text are
     // made valid, which can change their length a little.
-    visitor.count(m_listed.size(), kept.size() + 2 * m_names.size() +
-                                       m_listed.size() * m_folder->path().size());
+    visitor.count(m_listed.size(),
+                  kept.size() + 2 * m_names.size() + m_listed.size() * m_folder->path().size());
     std::string_view const all(kept);
     for (std::size_t i = 0; i < m_listed.size(); ++i) {
         Kept const& at = places[i];

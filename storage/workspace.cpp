@@ -49,8 +49,9 @@ std::string vorrel_readme(Vorrel const& vorrel) {
     out += "\n";
     out += "## Purpose\n";
     out += "\n";
-    out += "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
-           "context for this project.\n";
+    out +=
+        "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
+        "context for this project.\n";
     return out;
 }
 

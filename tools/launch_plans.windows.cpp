@@ -4,7 +4,6 @@
 #include "platform/text.hpp"
 #include "storage/workspace.hpp"
 
-
 namespace vorrel::tools {
 
 namespace fs = std::filesystem;

@@ -38,14 +38,18 @@ TEST(CommandTable, RefusesBadCallsBeforeRunningAnything) {
         std::string error;
     };
     std::vector<Case> const cases = {
-        {"create_vorrel", R"({"name":"Arm"})", "invalid args `kind` for command `create_vorrel`: missing required key kind"},
-        {"create_vorrel", R"({"kind":"x"})", "invalid args `name` for command `create_vorrel`: missing required key name"},
+        {"create_vorrel", R"({"name":"Arm"})",
+         "invalid args `kind` for command `create_vorrel`: missing required key kind"},
+        {"create_vorrel", R"({"kind":"x"})",
+         "invalid args `name` for command `create_vorrel`: missing required key name"},
         {"create_vorrel", R"({"name":5,"kind":"x"})",
          "invalid args `name` for command `create_vorrel`: invalid type: number, expected a string"},
         {"create_vorrel", R"({"name":"Arm","kind":null})",
          "invalid args `kind` for command `create_vorrel`: invalid type: null, expected a string"},
-        {"create_vorrel", R"(["Arm","x"])", "invalid args for command `create_vorrel`: the arguments must be one JSON object"},
-        {"create_vorrel", R"({"name":"Arm",)", "invalid args for command `create_vorrel`: the arguments must be one JSON object"},
+        {"create_vorrel", R"(["Arm","x"])",
+         "invalid args for command `create_vorrel`: the arguments must be one JSON object"},
+        {"create_vorrel", R"({"name":"Arm",)",
+         "invalid args for command `create_vorrel`: the arguments must be one JSON object"},
         {"Create_Vorrel", R"({"name":"Arm","kind":"x"})", "command Create_Vorrel not found"},
         {"create_vorrel ", R"({"name":"Arm","kind":"x"})", "command create_vorrel  not found"},
         {"delete_everything", "{}", "command delete_everything not found"},

@@ -98,7 +98,8 @@ void expect_rows_held(Sandbox& box, fs::path const& vorrel, std::string const& s
     ASSERT_EQ(cli::run({"--json", subcommand, vorrel.string()}, box.services, in, json, err), 0) << err.str();
     std::string const printed =
         replaced(replaced(json.str(), vorrel.string(), "{vorrel}"), box.home.path().string(), "{home}");
-    EXPECT_EQ(printed, held["value"].dump(2, ' ', false, Json::error_handler_t::replace) + "\n") << subcommand;
+    EXPECT_EQ(printed, held["value"].dump(2, ' ', false, Json::error_handler_t::replace) + "\n")
+        << subcommand;
 }
 
 void expect_all_held(Sandbox& box, fs::path const& vorrel, std::string const& name) {
@@ -210,7 +211,10 @@ TEST(HeldAnswers, RowsFromTextMatchTheValueTree) {
               "# Session: tab\there \"quoted\" back\\slash \x01 ünï / end\n\n## Session Type\n\x7f\"x\"\n");
     write_all(vorrel / "sessions" / "1700000002-plain.md", "# Session: plain\n");
     write_all(vorrel / "media" / "ca\tt \"\\ \x02" / "1" / "na\nme \"q\".png", "x");
-    write_all(vorrel / "media" / "photos" / "1" / "b\xFF" "ad.jpg", "x");
+    write_all(vorrel / "media" / "photos" / "1" /
+                  "b\xFF"
+                  "ad.jpg",
+              "x");
     for (auto const& [subcommand, keys] :
          {std::pair{"sessions", std::vector<char const*>{"timestamp", "session_type", "title", "path"}},
           std::pair{"media", std::vector<char const*>{"timestamp", "category", "media_type", "path"}}}) {

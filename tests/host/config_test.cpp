@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 using testing::Sandbox;
 
 TEST(SecurityPolicy, HasExactlyThreeDirectivesAndGoesFirstInTheHead) {
-    EXPECT_EQ(content_security_policy(), "default-src 'self'; img-src 'self' asset:; media-src 'self' asset:");
+    EXPECT_EQ(content_security_policy(),
+              "default-src 'self'; img-src 'self' asset:; media-src 'self' asset:");
     auto const html = with_security_policy("<html><head><title>x</title></head></html>");
     ASSERT_TRUE(html);
     EXPECT_EQ(*html, "<html><head>\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" +

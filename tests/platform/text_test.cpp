@@ -20,11 +20,17 @@ TEST(Slug, FollowsTheRuleOnATableOfNames) {
         {"---", ""},
         {"a--b__c", "a-b-c"},
         {"ABC123", "abc123"},
-        {"Motor\xE2\x80\x94" "Driver v2", "motor-driver-v2"}, // em dash between words
-        {"\xE2\x84\xAA" "elvin", "kelvin"},                 // KELVIN SIGN lower-cases to an ASCII k
-        {"\xC4\xB0stanbul", "i-stanbul"},                  // dotted capital I: i plus a combining dot
-        {"\xF0\x9F\xA4\x96 bot", "bot"},                   // a four-byte character
-        {"bad\xFF" "byte", "bad-byte"},
+        {"Motor\xE2\x80\x94"
+         "Driver v2",
+         "motor-driver-v2"}, // em dash between words
+        {"\xE2\x84\xAA"
+         "elvin",
+         "kelvin"},                       // KELVIN SIGN lower-cases to an ASCII k
+        {"\xC4\xB0stanbul", "i-stanbul"}, // dotted capital I: i plus a combining dot
+        {"\xF0\x9F\xA4\x96 bot", "bot"},  // a four-byte character
+        {"bad\xFF"
+         "byte",
+         "bad-byte"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(slug(c.input), c.expected) << "input: " << c.input;
@@ -49,7 +55,10 @@ TEST(Text, Utf8ValidationAndReplacement) {
     EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));     // overlong slash
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80")); // surrogate
     EXPECT_FALSE(is_valid_utf8("\xE2\x82"));     // cut short
-    EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(to_valid_utf8("a\xFF"
+                            "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Text, Utf8CheckFindsABadByteWhereverALongAsciiRunEnds) {

@@ -14,7 +14,8 @@ TEST(JoinedPath, JoinsAsTheFilesystemPathDoes) {
          {"", "a", "a/", "/", "/tmp/x", "a\\", "C:", "C:\\", "C:\\Users\\x", "C:/Users/x/", "Über"}) {
         for (std::string const name : {"b", "b.png", "Ä b"}) {
             std::string const expected = utf8_of(path_from_utf8(folder) / path_from_utf8(name));
-            EXPECT_EQ(joined_path(folder, name), expected) << "folder \"" << folder << "\", name \"" << name << '"';
+            EXPECT_EQ(joined_path(folder, name), expected)
+                << "folder \"" << folder << "\", name \"" << name << '"';
         }
     }
 }

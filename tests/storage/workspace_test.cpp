@@ -16,7 +16,8 @@ using testing::write_all;
 TEST(WorkspaceRoot, IsHomeProjectsVorrelsOrTheUserProfileError) {
     Sandbox box;
     EXPECT_EQ(*workspace_root(box.environment), box.root());
-    for (std::optional<std::string> home : {std::optional<std::string>{}, std::optional<std::string>{"\xFF/x"}}) {
+    for (std::optional<std::string> home :
+         {std::optional<std::string>{}, std::optional<std::string>{"\xFF/x"}}) {
         testing::FakeEnvironment environment;
         if (home)
             environment.values["HOME"] = *home;
@@ -44,10 +45,11 @@ TEST(CreateVorrel, WritesTheTreeAndBothFilesByteForByte) {
                                                 "  \"kind\": \"CAD\",\n"
                                                 "  \"path\": " +
                                                     nlohmann::json(testing::text_of(folder)).dump() + "\n}");
-    EXPECT_EQ(read_all(folder / "README.md"),
-              "#   Robot Arm  \n\nProject vorrel workspace.\n\n## Type\n\nCAD\n\n## Purpose\n\n"
-              "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
-              "context for this project.\n");
+    EXPECT_EQ(
+        read_all(folder / "README.md"),
+        "#   Robot Arm  \n\nProject vorrel workspace.\n\n## Type\n\nCAD\n\n## Purpose\n\n"
+        "This vorrel contains the project files, sessions, notes, media, decisions, issues, exports, and AI "
+        "context for this project.\n");
 }
 
 TEST(CreateVorrel, EscapesJsonAndKeepsAnEmptyType) {
@@ -160,8 +162,8 @@ TEST(ListVorrels, UsesTheFallbackRecordForUnusableDescriptors) {
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), cases.size());
     for (auto const& c : cases) {
-        auto const found = std::find_if(list->begin(), list->end(),
-                                        [&](Vorrel const& v) { return v.slug == c.folder; });
+        auto const found =
+            std::find_if(list->begin(), list->end(), [&](Vorrel const& v) { return v.slug == c.folder; });
         ASSERT_NE(found, list->end()) << c.folder;
         std::string name = c.folder;
         std::replace(name.begin(), name.end(), '-', ' ');
@@ -182,8 +184,8 @@ TEST(ListVorrels, KeepsStoredRecordsAndSkipsPlainFiles) {
 
 TEST(ListVorrels, SortsByLowerCaseNameStablyByteForByte) {
     std::vector<Vorrel> list = {
-        {"beta", "1", "", ""}, {"Äther", "2", "", ""}, {"Alpha", "3", "", ""},
-        {"alpha", "4", "", ""}, {"alp", "5", "", ""},  {"Zed", "6", "", ""},
+        {"beta", "1", "", ""},  {"Äther", "2", "", ""}, {"Alpha", "3", "", ""},
+        {"alpha", "4", "", ""}, {"alp", "5", "", ""},   {"Zed", "6", "", ""},
     };
     sort_by_name(list);
     std::vector<std::string> slugs;
@@ -260,10 +262,10 @@ TEST(ResolveSubfolder, AppliesTheFolderRules) {
         std::string error;
     };
     std::vector<Case> const cases = {
-        {"", "Folder name cannot be empty."},      {"   ", "Folder name cannot be empty."},
-        {"..", "Invalid folder name."},            {"a..b", "Invalid folder name."},
-        {"a/b", "Invalid folder name."},           {"a\\b", "Invalid folder name."},
-        {"c:", "Invalid folder name."},            {"/etc", "Invalid folder name."},
+        {"", "Folder name cannot be empty."}, {"   ", "Folder name cannot be empty."},
+        {"..", "Invalid folder name."},       {"a..b", "Invalid folder name."},
+        {"a/b", "Invalid folder name."},      {"a\\b", "Invalid folder name."},
+        {"c:", "Invalid folder name."},       {"/etc", "Invalid folder name."},
     };
     for (auto const& c : cases) {
         auto const resolved = resolve_subfolder(arm, c.folder);

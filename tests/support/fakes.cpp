@@ -114,8 +114,8 @@ TempFolder::~TempFolder() {
     std::error_code ignored;
     // Tests may take rights away to provoke failures; give them back so everything can go.
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(m_path, fs::directory_options::skip_permission_denied,
-                                                    ignored);
+    for (auto it =
+             fs::recursive_directory_iterator(m_path, fs::directory_options::skip_permission_denied, ignored);
          !ignored && it != fs::recursive_directory_iterator(); it.increment(ignored))
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);

@@ -11,7 +11,7 @@ namespace vorrel::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(TempFolder const&) = delete;
@@ -19,32 +19,32 @@ public:
 
     std::filesystem::path const& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
 class FakeEnvironment final : public platform::Environment {
-public:
+  public:
     std::map<std::string, std::string> values;
     std::optional<std::string> get(std::string_view name) const override;
 };
 
 class FakeClock final : public platform::Clock {
-public:
+  public:
     std::int64_t seconds = 1700000000;
     std::int64_t now_seconds() const override { return seconds; }
     std::int64_t now_milliseconds() const override { return seconds * 1000; }
 };
 
 class RecordingProcessStarter final : public platform::ProcessStarter {
-public:
+  public:
     std::vector<platform::LaunchSpec> started;
     std::optional<std::string> fail_with;
     Result<void> start(platform::LaunchSpec const& spec) override;
 };
 
 class FakeFilePicker final : public platform::FilePicker {
-public:
+  public:
     std::vector<std::filesystem::path> answer;
     std::vector<std::string> titles;
     Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;

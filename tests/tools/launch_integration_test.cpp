@@ -158,7 +158,7 @@ TEST_F(RealLaunch, FileManagerVsCodeAndDefaultApplication) {
     expect_record("code", bin() / "code", {"-n", vorrel.string()}, host_folder);
 
     for (std::string const& target : {std::string("https://example.com/search?q=a&b=%20c"),
-                                     (vorrel / "R&D notes; (v2) $HOME.pdf").string()}) {
+                                      (vorrel / "R&D notes; (v2) $HOME.pdf").string()}) {
         expect_null(call("open_file", {{"path", target}}));
         expect_record("xdg-open", bin() / "xdg-open", {target}, host_folder);
     }
