@@ -8,6 +8,8 @@ namespace {
 
 constexpr auto Text = ArgumentType::Text;
 constexpr auto Array = ArgumentType::Array;
+constexpr auto Read = Access::Read;
+constexpr auto Write = Access::Write;
 
 constexpr ArgumentSpec path[] = {{"path", Text}};
 constexpr ArgumentSpec path_and_folder[] = {{"path", Text}, {"folder", Text}};
@@ -20,29 +22,29 @@ constexpr ArgumentSpec save_session_file[] = {{"path", Text}, {"content", Text}}
 constexpr ArgumentSpec select_and_copy_media[] = {{"path", Text}, {"category", Text}};
 
 constexpr std::array signatures{
-    CommandSignature{"create_vorrel", create_vorrel},
-    CommandSignature{"list_vorrels", {}},
-    CommandSignature{"save_start_here", save_start_here},
-    CommandSignature{"read_project_direction", path},
-    CommandSignature{"start_here_exists", path},
-    CommandSignature{"create_session", create_session},
-    CommandSignature{"list_sessions", path},
-    CommandSignature{"read_session_file", path},
-    CommandSignature{"save_session_file", save_session_file},
-    CommandSignature{"delete_session_file", path},
-    CommandSignature{"select_and_copy_media", select_and_copy_media},
-    CommandSignature{"list_media", path},
-    CommandSignature{"delete_media_file", path},
-    CommandSignature{"generate_context_pack", path},
-    CommandSignature{"read_context_pack", path},
-    CommandSignature{"open_context_pack", path},
-    CommandSignature{"open_folder", path},
-    CommandSignature{"open_subfolder", path_and_folder},
-    CommandSignature{"open_vscode", path},
-    CommandSignature{"open_vscode_subfolder", path_and_folder},
-    CommandSignature{"open_terminal", path},
-    CommandSignature{"open_freecad", path},
-    CommandSignature{"open_file", path},
+    CommandSignature{"create_vorrel", create_vorrel, Write},
+    CommandSignature{"list_vorrels", {}, Read},
+    CommandSignature{"save_start_here", save_start_here, Write},
+    CommandSignature{"read_project_direction", path, Read},
+    CommandSignature{"start_here_exists", path, Read},
+    CommandSignature{"create_session", create_session, Write},
+    CommandSignature{"list_sessions", path, Read},
+    CommandSignature{"read_session_file", path, Read},
+    CommandSignature{"save_session_file", save_session_file, Write},
+    CommandSignature{"delete_session_file", path, Write},
+    CommandSignature{"select_and_copy_media", select_and_copy_media, Write, Window::Needed},
+    CommandSignature{"list_media", path, Read},
+    CommandSignature{"delete_media_file", path, Write},
+    CommandSignature{"generate_context_pack", path, Write},
+    CommandSignature{"read_context_pack", path, Read},
+    CommandSignature{"open_context_pack", path, Read},
+    CommandSignature{"open_folder", path, Read},
+    CommandSignature{"open_subfolder", path_and_folder, Write},
+    CommandSignature{"open_vscode", path, Read},
+    CommandSignature{"open_vscode_subfolder", path_and_folder, Write},
+    CommandSignature{"open_terminal", path, Read},
+    CommandSignature{"open_freecad", path, Write},
+    CommandSignature{"open_file", path, Read},
 };
 
 } // namespace

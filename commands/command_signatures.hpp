@@ -12,9 +12,18 @@ struct ArgumentSpec {
     ArgumentType type;
 };
 
+// Whether a command may change anything on disk. Writing commands run one at a time, in arrival order;
+// reading ones may run beside them and beside each other.
+enum class Access { Read, Write };
+
+// Whether a command shows something of the desktop's own (the file dialog), and so needs a window to own it.
+enum class Window { None, Needed };
+
 struct CommandSignature {
     std::string_view name;
     std::span<ArgumentSpec const> arguments; // in the order the command reads them
+    Access access = Access::Write;
+    Window window = Window::None;
 };
 
 // The argument keys of every command of the table: what the page's typed command map is checked against,
