@@ -10,8 +10,8 @@ import {
 } from '@dnd-kit/core';
 import { useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useZoomFactor } from '../../app/zoom-frame';
-import { classes } from '../../app/styles';
+import { useZoomFactor } from '../../components/zoom-frame';
+import { classes } from '../../components/styles';
 import type { ProjectDirection } from '../../lib/types';
 import { parseActionList } from '../direction/action-list';
 import { ActionCard, ActionCardFace, type ActionCardCallbacks } from './action-card';

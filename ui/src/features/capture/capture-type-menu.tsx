@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
-import { CaretDownIcon } from '../../app/icons';
-import { classes } from '../../app/styles';
+import { CaretDownIcon } from '../../components/icons';
+import { classes } from '../../components/styles';
 import { sessionTypes } from '../sessions/session-types';
 import { sessionTypeLabel } from './capture-text';
 

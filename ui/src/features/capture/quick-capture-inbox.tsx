@@ -1,5 +1,5 @@
 import { useEffect, useId, useRef, type RefObject } from 'react';
-import { TrashIcon } from '../../app/icons';
+import { TrashIcon } from '../../components/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
 import { localTimeText, notePreview, sessionTypeLabel } from './capture-text';

@@ -1,5 +1,5 @@
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
 import { QuickCaptureInbox } from '../capture/quick-capture-inbox';
 import { ActionBoard } from '../actions/action-board';

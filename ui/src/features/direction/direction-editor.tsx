@@ -1,5 +1,5 @@
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
 
 export interface DirectionEditorProps {
   hasBrief: boolean;

@@ -1,6 +1,6 @@
-import { PencilIcon, TrashIcon } from '../../app/icons';
-import { Messages } from '../../app/messages';
-import { classes, styles } from '../../app/styles';
+import { PencilIcon, TrashIcon } from '../../components/icons';
+import { Messages } from '../../components/messages';
+import { classes, styles } from '../../components/styles';
 import { categoryWords, timeText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
 import type { MediaMetadataDraft } from '../workspace/workspace-state';

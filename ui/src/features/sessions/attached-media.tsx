@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import { styles } from '../../app/styles';
+import { styles } from '../../components/styles';
 import { categoryWords } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
 import { MediaThumbnail } from '../media/media-thumbnail';

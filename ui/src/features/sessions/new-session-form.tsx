@@ -1,6 +1,6 @@
 import { useId } from 'react';
-import { Messages } from '../../app/messages';
-import { classes, styles } from '../../app/styles';
+import { Messages } from '../../components/messages';
+import { classes, styles } from '../../components/styles';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
 import { sessionTypes, type SessionType } from './session-types';

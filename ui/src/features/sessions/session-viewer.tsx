@@ -1,6 +1,6 @@
 import { useId } from 'react';
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
 import type { SessionForm } from './session-document';

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useZoomFactor } from '../../app/zoom-frame';
+import { useZoomFactor } from '../../components/zoom-frame';
 import './tools.css';
 
 export interface ToolsPanelProps {

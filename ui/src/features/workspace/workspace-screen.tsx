@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { styles } from '../../app/styles';
+import { styles } from '../../components/styles';
 import { ContextReader } from '../context/context-reader';
 import { Dashboard } from '../dashboard/dashboard';
 import { DirectionEditor } from '../direction/direction-editor';
