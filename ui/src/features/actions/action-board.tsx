@@ -13,7 +13,7 @@ import { createPortal } from 'react-dom';
 import { useZoomFactor } from '../../components/zoom-frame';
 import { classes } from '../../components/styles';
 import type { ProjectDirection } from '../../lib/types';
-import { parseActionList } from '../direction/action-list';
+import { parseActionList } from '../../lib/action-list';
 import { ActionCard, ActionCardFace, type ActionCardCallbacks } from './action-card';
 import {
   boardColumns,

@@ -1,5 +1,5 @@
 import { readStored, removeStored, storageKeys } from '../../lib/storage-keys';
-import { withDisplayOverride } from '../media/display-overrides';
+import { withDisplayOverride } from '../../lib/display-overrides';
 import { parseSessionDocument } from '../sessions/session-document';
 import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
 import type { ActionSessionForm } from '../workspace/workspace-state';

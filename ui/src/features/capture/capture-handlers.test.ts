@@ -1,4 +1,4 @@
-import type { SessionType } from '../sessions/session-types';
+import type { SessionType } from '../../lib/session-types';
 import { fieldsFromCapture } from './capture-handlers';
 
 const template = (...labels: string[]): SessionType => ({

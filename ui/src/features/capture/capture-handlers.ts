@@ -1,5 +1,5 @@
-import { withDisplayOverride } from '../media/display-overrides';
-import { sessionTypeById, type SessionType } from '../sessions/session-types';
+import { withDisplayOverride } from '../../lib/display-overrides';
+import { sessionTypeById, type SessionType } from '../../lib/session-types';
 import type { WorkspaceContext } from '../workspace/workspace-context';
 import type { PromotedCapture } from './promote-event';
 

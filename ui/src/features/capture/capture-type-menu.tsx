@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 import { CaretDownIcon } from '../../components/icons';
 import { classes } from '../../components/styles';
-import { sessionTypes } from '../sessions/session-types';
+import { sessionTypes } from '../../lib/session-types';
 import { sessionTypeLabel } from './capture-text';
 
 export interface CaptureTypeMenuProps {

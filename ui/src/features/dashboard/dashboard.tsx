@@ -6,7 +6,7 @@ import { ActionBoard } from '../actions/action-board';
 import type { BucketId } from '../actions/action-rules';
 import { ContextCard } from '../context/context-card';
 import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
-import { sessionTypes } from '../sessions/session-types';
+import { sessionTypes } from '../../lib/session-types';
 import { ExternalTools } from '../tools/external-tools';
 import { MediaGalleryCard } from './media-gallery-card';
 import { SessionStackCard } from './session-stack-card';

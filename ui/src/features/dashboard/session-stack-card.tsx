@@ -1,6 +1,6 @@
 import { countText, timeText } from '../../lib/display';
 import type { SessionListEntry } from '../../lib/types';
-import type { SessionType } from '../sessions/session-types';
+import type { SessionType } from '../../lib/session-types';
 
 // One session type on the Session Timeline: the newest session in front, a tilted layer behind it for a
 // second session and another for a third.

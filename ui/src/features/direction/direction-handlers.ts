@@ -1,6 +1,6 @@
 import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
 import type { DirectionDrafts } from '../workspace/workspace-state';
-import { actionsFromDraft, parseActionList, writeActionList } from './action-list';
+import { actionsFromDraft, parseActionList, writeActionList } from '../../lib/action-list';
 
 export function createDirectionHandlers({ state, dispatch, saveDirectionRecord }: WorkspaceContext) {
   const draftChange = (field: keyof DirectionDrafts) => (text: string) =>

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { assetUrl } from '../../lib/bridge';
 import type { MediaRecord } from '../../lib/types';
-import { shownName } from './display-overrides';
+import { shownName } from '../../lib/display-overrides';
 import './media.css';
 
 type Thumbnailed = Pick<MediaRecord, 'file_name' | 'path' | 'media_type' | 'display_name' | 'caption'>;

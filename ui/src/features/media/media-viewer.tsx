@@ -4,7 +4,7 @@ import { classes, styles } from '../../components/styles';
 import { categoryWords, timeText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
 import type { MediaMetadataDraft } from '../workspace/workspace-state';
-import { shownName } from './display-overrides';
+import { shownName } from '../../lib/display-overrides';
 import { MediaThumbnail } from './media-thumbnail';
 import './media.css';
 

@@ -3,7 +3,7 @@ import { Messages } from '../../components/messages';
 import { classes, styles } from '../../components/styles';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
-import { sessionTypes, type SessionType } from './session-types';
+import { sessionTypes, type SessionType } from '../../lib/session-types';
 import './sessions.css';
 
 export interface NewSessionFormProps {

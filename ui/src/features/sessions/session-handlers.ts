@@ -1,11 +1,11 @@
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
-import { withDisplayOverride } from '../media/display-overrides';
+import { withDisplayOverride } from '../../lib/display-overrides';
 import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
 import type { AttachedMediaList, SelectedSession } from '../workspace/workspace-state';
 import { harvestNextSteps } from './next-step-harvest';
 import { mergeEvidence, parseSessionDocument, renderSessionDocument, type SessionForm } from './session-document';
-import { sessionTypeById } from './session-types';
+import { sessionTypeById } from '../../lib/session-types';
 
 // What `create_session` takes of a media record: its six members, nothing the list added.
 function attachment({ file_name, path, category, media_type, display_name, caption }: MediaRecord): MediaAttachment {

@@ -5,7 +5,7 @@ import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
 import type { SessionForm } from './session-document';
 import { documentTimeText, evidenceSummary, isMeaningful, sessionStatus, statusTone, summaryRows, type SummaryRow } from './session-summary';
-import { sessionTypes, type SessionType } from './session-types';
+import { sessionTypes, type SessionType } from '../../lib/session-types';
 import './sessions.css';
 
 export interface SessionViewerProps {

@@ -3,7 +3,7 @@ import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
 import { WorkspaceScreen } from '../workspace/workspace-screen';
 import { SessionCategoryHistory } from './session-category-history';
-import { sessionTypeById } from './session-types';
+import { sessionTypeById } from '../../lib/session-types';
 
 // The session views driven through the whole screen over the fake bridge.
 

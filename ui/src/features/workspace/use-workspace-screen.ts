@@ -7,7 +7,7 @@ import { createActionHandlers } from '../actions/action-handlers';
 import { useActionDraftAutosave } from '../actions/use-action-draft-autosave';
 import { createContextPackHandlers } from '../context/context-pack-handlers';
 import { createDirectionHandlers } from '../direction/direction-handlers';
-import { withDisplayOverride } from '../media/display-overrides';
+import { withDisplayOverride } from '../../lib/display-overrides';
 import { createMediaHandlers } from '../media/media-handlers';
 import { createSessionHandlers } from '../sessions/session-handlers';
 import { createToolHandlers } from '../tools/tool-handlers';

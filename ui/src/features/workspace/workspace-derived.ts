@@ -1,6 +1,6 @@
 import type { MediaRecord, SessionListEntry } from '../../lib/types';
-import { parseActionList } from '../direction/action-list';
-import { resolveSessionType, sessionTypeById, type SessionType } from '../sessions/session-types';
+import { parseActionList } from '../../lib/action-list';
+import { resolveSessionType, sessionTypeById, type SessionType } from '../../lib/session-types';
 import type { WorkspaceState } from './workspace-state';
 
 // Values the views need that follow from the state; recomputed from it, never stored.

@@ -1,5 +1,5 @@
 import { emptyProjectDirection, type MediaRecord, type ProjectDirection, type SessionListEntry } from '../../lib/types';
-import { actionDraftText, parseActionList } from '../direction/action-list';
+import { actionDraftText, parseActionList } from '../../lib/action-list';
 import { emptySessionForm, type SessionForm } from '../sessions/session-document';
 
 // The workspace screen's whole state as plain data. Every change is a named action handled by

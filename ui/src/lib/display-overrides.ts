@@ -1,5 +1,5 @@
-import { readStored, storageKeys } from '../../lib/storage-keys';
-import type { MediaRecord } from '../../lib/types';
+import { readStored, storageKeys } from './storage-keys';
+import type { MediaRecord } from './types';
 
 type Named = Pick<MediaRecord, 'path' | 'display_name' | 'caption'>;
 

@@ -1,6 +1,6 @@
-import { categoryWords, countText, timeText } from '../../lib/display';
-import { storageKeys } from '../../lib/storage-keys';
-import type { MediaRecord } from '../../lib/types';
+import { categoryWords, countText, timeText } from './display';
+import { storageKeys } from './storage-keys';
+import type { MediaRecord } from './types';
 import { applyOverride, shownName, withDisplayOverride } from './display-overrides';
 
 const record: MediaRecord = {
