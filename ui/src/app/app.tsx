@@ -1,5 +1,5 @@
 import { LauncherScreen } from '../features/launcher/launcher-screen';
-import { WorkspaceScreen } from '../features/workspace/workspace-screen';
+import { WorkspaceScreen } from './workspace/workspace-screen';
 import { routeFromHash } from './routing';
 import { ZoomFrame } from '../components/zoom-frame';
 

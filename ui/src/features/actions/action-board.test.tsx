@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { storageKeys } from '../../lib/storage-keys';
 import type { ProjectDirection } from '../../lib/types';
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { WorkspaceScreen } from '../../app/workspace/workspace-screen';
 import { completedSeparator as sep } from './action-rules';
 
 const path = '/home/u/Projects/Vorrels/arm';

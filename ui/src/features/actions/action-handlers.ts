@@ -1,8 +1,8 @@
 import { readStored, removeStored, storageKeys } from '../../lib/storage-keys';
 import { withDisplayOverride } from '../../lib/display-overrides';
 import { parseSessionDocument } from '../sessions/session-document';
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { ActionSessionForm } from '../workspace/workspace-state';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
+import type { ActionSessionForm } from '../../app/workspace/workspace-state';
 import {
   actionKey,
   bucketById,

@@ -1,4 +1,4 @@
-import { initialWorkspaceState, workspaceReducer, type WorkspaceState } from '../workspace/workspace-state';
+import { initialWorkspaceState, workspaceReducer, type WorkspaceState } from '../../app/workspace/workspace-state';
 import { draftToStore, formFromStoredDraft, freshActionForm } from './action-session-draft';
 
 const opened = workspaceReducer(initialWorkspaceState, {

@@ -1,5 +1,5 @@
 import type { MediaRecord } from '../../lib/types';
-import type { ActionSessionForm, WorkspaceState } from '../workspace/workspace-state';
+import type { ActionSessionForm, WorkspaceState } from '../../app/workspace/workspace-state';
 import { stripTags } from './action-rules';
 
 // The unsaved new-session form of an action, as it is kept in local storage under the action's draft key.

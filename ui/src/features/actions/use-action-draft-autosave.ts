@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { writeStored } from '../../lib/storage-keys';
-import type { WorkspaceState } from '../workspace/workspace-state';
+import type { WorkspaceState } from '../../app/workspace/workspace-state';
 import { draftToStore } from './action-session-draft';
 
 // While an action's new-session form is open, every change of it is stored at once, so Cancel, a closed

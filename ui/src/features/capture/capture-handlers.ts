@@ -1,6 +1,6 @@
 import { withDisplayOverride } from '../../lib/display-overrides';
 import { sessionTypeById, type SessionType } from '../../lib/session-types';
-import type { WorkspaceContext } from '../workspace/workspace-context';
+import type { WorkspaceContext } from '../../app/workspace/workspace-context';
 import type { PromotedCapture } from './promote-event';
 
 export const promotedStatus = 'Quick capture loaded into session editor. Review it, then save the session.';

@@ -1,7 +1,7 @@
 import { useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { MediaRecord } from '../../lib/types';
-import { errorText } from '../workspace/workspace-context';
+import { errorText } from '../../app/workspace/workspace-context';
 import { captureInboxReducer, initialInboxState } from './capture-inbox-state';
 import {
   browserStorage,

@@ -1,6 +1,6 @@
 import { vi } from 'vitest';
-import type { WorkspaceContext } from '../workspace/workspace-context';
-import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from '../workspace/workspace-state';
+import type { WorkspaceContext } from '../../app/workspace/workspace-context';
+import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from '../../app/workspace/workspace-state';
 import { createContextPackHandlers } from './context-pack-handlers';
 
 const path = '/home/u/Projects/Vorrels/rover';

@@ -1,4 +1,4 @@
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
 
 // The web view's clipboard; a write it refuses rejects like a host error.
 export function writeClipboardText(text: string): Promise<void> {

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { vi } from 'vitest';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { WorkspaceScreen } from '../../app/workspace/workspace-screen';
 import { ContextText } from './context-reader';
 
 const path = '/home/u/Projects/Vorrels/rover';

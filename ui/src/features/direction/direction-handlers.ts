@@ -1,5 +1,5 @@
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { DirectionDrafts } from '../workspace/workspace-state';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
+import type { DirectionDrafts } from '../../app/workspace/workspace-state';
 import { actionsFromDraft, parseActionList, writeActionList } from '../../lib/action-list';
 
 export function createDirectionHandlers({ state, dispatch, saveDirectionRecord }: WorkspaceContext) {

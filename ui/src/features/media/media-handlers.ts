@@ -1,7 +1,7 @@
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { MediaMetadataDraft } from '../workspace/workspace-state';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
+import type { MediaMetadataDraft } from '../../app/workspace/workspace-state';
 
 // The display name and caption to keep for an item: a blank name falls back to the file's name.
 export function detailsToSave(item: Pick<MediaRecord, 'file_name'>, draft: MediaMetadataDraft): MediaMetadataDraft {

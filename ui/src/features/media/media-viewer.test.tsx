@@ -2,8 +2,8 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { storageKeys } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
-import { initialWorkspaceState, workspaceReducer } from '../workspace/workspace-state';
+import { WorkspaceScreen } from '../../app/workspace/workspace-screen';
+import { initialWorkspaceState, workspaceReducer } from '../../app/workspace/workspace-state';
 import { detailsToSave } from './media-handlers';
 
 const path = '/home/u/Projects/Vorrels/arm';

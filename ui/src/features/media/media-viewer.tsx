@@ -3,7 +3,7 @@ import { Messages } from '../../components/messages';
 import { classes, styles } from '../../components/styles';
 import { categoryWords, timeText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
-import type { MediaMetadataDraft } from '../workspace/workspace-state';
+import type { MediaMetadataDraft } from '../../app/workspace/workspace-state';
 import { shownName } from '../../lib/display-overrides';
 import { MediaThumbnail } from './media-thumbnail';
 import './media.css';

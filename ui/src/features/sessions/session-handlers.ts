@@ -1,8 +1,8 @@
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
 import { withDisplayOverride } from '../../lib/display-overrides';
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { AttachedMediaList, SelectedSession } from '../workspace/workspace-state';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
+import type { AttachedMediaList, SelectedSession } from '../../app/workspace/workspace-state';
 import { harvestNextSteps } from './next-step-harvest';
 import { mergeEvidence, parseSessionDocument, renderSessionDocument, type SessionForm } from './session-document';
 import { sessionTypeById } from '../../lib/session-types';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
-import type { WorkspaceScreenModel } from '../workspace/workspace-screen';
-import type { ScreenMode } from '../workspace/workspace-state';
+import type { WorkspaceScreenModel } from '../../app/workspace/workspace-screen';
+import type { ScreenMode } from '../../app/workspace/workspace-state';
 import { NewSessionForm } from './new-session-form';
 import { SessionCategoryHistory } from './session-category-history';
 import { SessionViewer } from './session-viewer';

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { WorkspaceScreen } from '../../app/workspace/workspace-screen';
 import { SessionCategoryHistory } from './session-category-history';
 import { sessionTypeById } from '../../lib/session-types';
 

@@ -1,4 +1,4 @@
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
+import { errorText, type WorkspaceContext } from '../../app/workspace/workspace-context';
 import { clickTemporaryLink, googleDriveAddress, newGoogleDocAddress } from './web-links';
 
 type LaunchCommand = 'open_folder' | 'open_vscode' | 'open_terminal' | 'open_freecad';

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { WorkspaceScreen } from '../../app/workspace/workspace-screen';
 import { googleDriveAddress, newGoogleDocAddress } from './web-links';
 
 const path = '/home/u/Projects/Vorrels/rover';

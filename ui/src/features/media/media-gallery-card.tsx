@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import { categoryWords, countText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
-import { MediaThumbnail } from '../media/media-thumbnail';
+import { MediaThumbnail } from './media-thumbnail';
 
 // Where each of the first three items lies in the stack: the third and second fanned out behind the first.
 export function galleryLayerPlacement(index: number, count: number): CSSProperties {

@@ -1,15 +1,15 @@
 import { Messages } from '../../components/messages';
 import { styles } from '../../components/styles';
 import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
-import { QuickCaptureInbox } from '../capture/quick-capture-inbox';
-import { ActionBoard } from '../actions/action-board';
-import type { BucketId } from '../actions/action-rules';
-import { ContextCard } from '../context/context-card';
-import { DirectionBlock, DirectionPanel } from '../direction/direction-panel';
+import { QuickCaptureInbox } from '../../features/capture/quick-capture-inbox';
+import { ActionBoard } from '../../features/actions/action-board';
+import type { BucketId } from '../../features/actions/action-rules';
+import { ContextCard } from '../../features/context/context-card';
+import { DirectionBlock, DirectionPanel } from '../../features/direction/direction-panel';
 import { sessionTypes } from '../../lib/session-types';
-import { ExternalTools } from '../tools/external-tools';
-import { MediaGalleryCard } from './media-gallery-card';
-import { SessionStackCard } from './session-stack-card';
+import { ExternalTools } from '../../features/tools/external-tools';
+import { MediaGalleryCard } from '../../features/media/media-gallery-card';
+import { SessionStackCard } from '../../features/sessions/session-stack-card';
 import './dashboard.css';
 
 export interface DashboardProps {

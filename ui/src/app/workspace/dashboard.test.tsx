@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { MediaRecord, SessionListEntry } from '../../lib/types';
 import { groupMediaByCategory, groupSessionsByType } from '../workspace/workspace-derived';
 import { Dashboard, type DashboardProps } from './dashboard';
-import { galleryLayerPlacement } from './media-gallery-card';
+import { galleryLayerPlacement } from '../../features/media/media-gallery-card';
 
 const session = (n: number, session_type: string): SessionListEntry => ({
   title: `Session ${n}`,

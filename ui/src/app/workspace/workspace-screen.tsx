@@ -1,11 +1,11 @@
 import type { ReactNode } from 'react';
 import { styles } from '../../components/styles';
-import { ContextReader } from '../context/context-reader';
-import { Dashboard } from '../dashboard/dashboard';
-import { DirectionEditor } from '../direction/direction-editor';
-import { MediaViewer } from '../media/media-viewer';
-import { sessionModeViews } from '../sessions/session-mode-views';
-import { ToolsPanel } from '../tools/tools-panel';
+import { ContextReader } from '../../features/context/context-reader';
+import { Dashboard } from './dashboard';
+import { DirectionEditor } from '../../features/direction/direction-editor';
+import { MediaViewer } from '../../features/media/media-viewer';
+import { sessionModeViews } from '../../features/sessions/session-mode-views';
+import { ToolsPanel } from '../../features/tools/tools-panel';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import type { ScreenMode } from './workspace-state';
 import './workspace.css';

@@ -1,6 +1,6 @@
 import { emptyProjectDirection, type MediaRecord, type ProjectDirection, type SessionListEntry } from '../../lib/types';
 import { actionDraftText, parseActionList } from '../../lib/action-list';
-import { emptySessionForm, type SessionForm } from '../sessions/session-document';
+import { emptySessionForm, type SessionForm } from '../../features/sessions/session-document';
 
 // The workspace screen's whole state as plain data. Every change is a named action handled by
 // `workspaceReducer`, a pure function; the host calls live in `useWorkspaceScreen`, which dispatches them.
