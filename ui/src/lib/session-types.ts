@@ -1,4 +1,5 @@
 import { trimText } from './session-text';
+import type { MediaRecord } from './types';
 
 // The fixed catalogue of session types. Order matters: the page shows types in this order everywhere, and
 // the last one, "other", is where every failed lookup lands. The last field of each type is its next-step
@@ -162,3 +163,28 @@ export function resolveSessionType(text: string): SessionType {
   );
 }
 
+
+// A vorrel's sessions use a handful of type texts; resolving each text once keeps grouping ten thousand
+// entries cheap. Hand-edited documents could bring many distinct texts, so the memory is bounded.
+const resolvedTypes = new Map<string, SessionType>();
+
+// A listed session's type text (or "Other" when empty) matched against the catalogue's ids and labels.
+export function sessionTypeOf(entry: { session_type: string }): SessionType {
+  const text = entry.session_type || 'Other';
+  let type = resolvedTypes.get(text);
+  if (type === undefined) {
+    if (resolvedTypes.size >= 1024) resolvedTypes.clear();
+    type = resolveSessionType(text);
+    resolvedTypes.set(text, type);
+  }
+  return type;
+}
+
+// What a new session's form holds before it is saved: filled by hand, from a quick capture or from an
+// action's stored draft. The member names are those of the stored drafts.
+export interface NewSessionDraft {
+  sessionTitle: string;
+  newSessionTypeId: string;
+  sessionFields: Record<string, string>;
+  sessionMedia: MediaRecord[];
+}

@@ -1,27 +1,64 @@
-import { useEffect, useMemo, useReducer, useRef } from 'react';
-import { invoke } from '../../lib/bridge';
-import type { ProjectDirection } from '../../lib/types';
-import { createCaptureHandlers } from '../../features/capture/capture-handlers';
-import { promoteQuickCaptureEvent, promotedCaptureOf } from '../../features/capture/promote-event';
+import { useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
 import { createActionHandlers } from '../../features/actions/action-handlers';
-import { useActionDraftAutosave } from '../../features/actions/use-action-draft-autosave';
 import { createContextPackHandlers } from '../../features/context/context-pack-handlers';
 import { createDirectionHandlers } from '../../features/direction/direction-handlers';
-import { withDisplayOverride } from '../../lib/display-overrides';
 import { createMediaHandlers } from '../../features/media/media-handlers';
 import { createSessionHandlers } from '../../features/sessions/session-handlers';
 import { createToolHandlers } from '../../features/tools/tool-handlers';
-import { createScreenHandlers } from './screen-handlers';
-import { errorText, type WorkspaceContext } from './workspace-context';
-import { deriveWorkspace } from './workspace-derived';
-import { initialWorkspaceState, workspaceReducer } from './workspace-state';
+import { invoke } from '../../lib/bridge';
+import { screenContext, type Slice } from '../../lib/screen-context';
+import { createWorkspaceFlows, useActionDraftAutosave } from './flows';
+import {
+  initialWorkspaceState,
+  workspaceReducer,
+  type SliceActions,
+  type SliceName,
+  type WorkspaceAction,
+  type WorkspaceState,
+} from './workspace-state';
 
 export interface WorkspaceAddress {
   name: string;
   path: string;
 }
 
-// Owns the workspace screen: its state, the opening sequence and every handler the views call.
+export type WorkspaceModel = ReturnType<typeof useWorkspaceScreen>;
+
+// Makes the screen's parts: one context for every feature, each feature's handlers over its own slice, and
+// the flows between them.
+function createWorkspace(path: string, current: () => WorkspaceState, dispatch: Dispatch<WorkspaceAction>) {
+  const slice = <K extends SliceName>(name: K): Slice<WorkspaceState[K], SliceActions[K]> => ({
+    state: () => current()[name],
+    dispatch: (action) => dispatch({ ...action, slice: name } as WorkspaceAction),
+  });
+  const screen = screenContext(path, slice('messages').dispatch, invoke);
+  const direction = createDirectionHandlers(screen, slice('direction'));
+  const flows = createWorkspaceFlows({ screen, direction, sessions: slice('sessions'), media: slice('media') });
+  const reload = flows.reloadLists;
+  return {
+    flows,
+    handlers: {
+      direction,
+      actions: createActionHandlers(screen, direction),
+      sessions: createSessionHandlers(screen, slice('sessions'), {
+        reload,
+        sessionSaved: flows.sessionSaved,
+        linkedSessionSaved: flows.linkedSessionSaved,
+      }),
+      media: createMediaHandlers(screen, slice('media'), { reload, detailsSaved: flows.mediaDetailsSaved }),
+      context: createContextPackHandlers(screen, slice('context')),
+      tools: createToolHandlers(screen, slice('tools')),
+    },
+    showDashboard: () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' }),
+    // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
+    open: async () => {
+      if (path === '') return;
+      if (await direction.load()) await reload();
+    },
+  };
+}
+
+// Owns the workspace screen: its state, the opening sequence and the handlers the views call.
 export function useWorkspaceScreen(address: WorkspaceAddress) {
   const { path } = address;
   const [state, dispatch] = useReducer(workspaceReducer, initialWorkspaceState);
@@ -29,85 +66,16 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
   const stateRef = useRef(state);
   stateRef.current = state;
 
-  const context = useMemo<WorkspaceContext>(() => {
-    const loadVorrelData = async () => {
-      if (path === '') return;
-      try {
-        const [sessions, media] = await Promise.all([invoke('list_sessions', { path }), invoke('list_media', { path })]);
-        dispatch({ type: 'listsLoaded', sessions, mediaLibrary: media.map(withDisplayOverride) });
-      } catch (failure) {
-        dispatch({ type: 'failed', error: errorText(failure) });
-        throw failure;
-      }
-    };
-    const saveDirectionRecord = async (direction: ProjectDirection) => {
-      await invoke('save_start_here', {
-        path,
-        goal: direction.goal,
-        stage: direction.stage,
-        problem: direction.problem,
-        constraints: direction.constraints,
-        nextAction: direction.next_action,
-      });
-      dispatch({ type: 'directionSaved', direction });
-    };
-    return { path, state: () => stateRef.current, dispatch, invoke, loadVorrelData, saveDirectionRecord };
-  }, [path]);
+  const parts = useMemo(() => createWorkspace(path, () => stateRef.current, dispatch), [path]);
 
   const opened = useRef(false);
   useEffect(() => {
     if (opened.current) return;
     opened.current = true;
-    void openWorkspace(context);
-  }, [context]);
+    void parts.open();
+  }, [parts]);
 
-  const handlers = useMemo(
-    () => ({
-      ...createScreenHandlers(context),
-      ...createDirectionHandlers(context),
-      ...createMediaHandlers(context),
-      ...createSessionHandlers(context),
-      ...createContextPackHandlers(context),
-      ...createToolHandlers(context),
-      ...createCaptureHandlers(context),
-      ...createActionHandlers(context),
-    }),
-    [context],
-  );
-
-  // The quick capture inbox sends its promoted captures as a window event; one without a capture is ignored.
-  useEffect(() => {
-    const onPromote = (event: Event) => {
-      const capture = promotedCaptureOf(event);
-      if (capture) handlers.onQuickCapturePromoted(capture);
-    };
-    window.addEventListener(promoteQuickCaptureEvent, onPromote);
-    return () => window.removeEventListener(promoteQuickCaptureEvent, onPromote);
-  }, [handlers]);
-  const derived = useMemo(() => deriveWorkspace(state), [state]);
   useActionDraftAutosave(state);
 
-  return { state, derived, handlers, address, reload: () => context.loadVorrelData().catch(() => undefined) };
-}
-
-// Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
-export async function openWorkspace({ path, dispatch, invoke: call, loadVorrelData }: WorkspaceContext) {
-  if (path === '') return;
-  let exists: boolean;
-  try {
-    exists = await call('start_here_exists', { path });
-  } catch (failure) {
-    dispatch({ type: 'failed', error: errorText(failure) });
-    return;
-  }
-  dispatch({ type: 'briefChecked', exists });
-  if (exists) {
-    try {
-      dispatch({ type: 'directionLoaded', direction: await call('read_project_direction', { path }) });
-    } catch (failure) {
-      // The lists still load; the dashboard then shows an empty direction.
-      dispatch({ type: 'failed', error: errorText(failure) });
-    }
-  }
-  await loadVorrelData().catch(() => undefined);
+  return { state, address, flows: parts.flows, handlers: parts.handlers, showDashboard: parts.showDashboard };
 }

@@ -1,7 +1,8 @@
 import type { CSSProperties } from 'react';
+import { MediaThumbnail } from '../../components/media-thumbnail';
+import { StackCard } from '../../components/summary-panel';
 import { categoryWords, countText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
-import { MediaThumbnail } from './media-thumbnail';
 
 // Where each of the first three items lies in the stack: the third and second fanned out behind the first.
 export function galleryLayerPlacement(index: number, count: number): CSSProperties {
@@ -25,7 +26,12 @@ export function MediaGalleryCard({
 }) {
   const layers = items.slice(0, 3);
   return (
-    <button type="button" className="stackCard" onClick={onOpen}>
+    <StackCard
+      label={categoryWords(category)}
+      count={items.length}
+      countLine={countText(items.length, 'media item', 'media items')}
+      onOpen={onOpen}
+    >
       <div className="galleryStack">
         {layers
           .map((item, index) => (
@@ -40,13 +46,6 @@ export function MediaGalleryCard({
           ))
           .reverse()}
       </div>
-      <div className="stackFooter">
-        <div className="stackLabelRow">
-          <span className="stackLabel">{categoryWords(category)}</span>
-          <span className="countBadge">{items.length}</span>
-        </div>
-        <div className="stackCount">{countText(items.length, 'media item', 'media items')}</div>
-      </div>
-    </button>
+    </StackCard>
   );
 }

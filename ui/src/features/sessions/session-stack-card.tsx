@@ -1,6 +1,7 @@
+import { StackCard } from '../../components/summary-panel';
 import { countText, timeText } from '../../lib/display';
-import type { SessionListEntry } from '../../lib/types';
 import type { SessionType } from '../../lib/session-types';
+import type { SessionListEntry } from '../../lib/types';
 
 // One session type on the Session Timeline: the newest session in front, a tilted layer behind it for a
 // second session and another for a third.
@@ -15,7 +16,12 @@ export function SessionStackCard({
 }) {
   const newest = sessions[0];
   return (
-    <button type="button" className="stackCard" onClick={onOpen}>
+    <StackCard
+      label={type.label}
+      count={sessions.length}
+      countLine={countText(sessions.length, 'session', 'sessions')}
+      onOpen={onOpen}
+    >
       <div className="stackVisual" data-layers={Math.min(sessions.length, 3) - 1}>
         {sessions.length >= 3 && <div className="stackLayer" style={{ transform: 'rotate(-4deg)' }} />}
         {sessions.length >= 2 && <div className="stackLayer" style={{ transform: 'rotate(4deg)' }} />}
@@ -25,13 +31,6 @@ export function SessionStackCard({
           <div className="stackFrontTime">{timeText(newest.timestamp)}</div>
         </div>
       </div>
-      <div className="stackFooter">
-        <div className="stackLabelRow">
-          <span className="stackLabel">{type.label}</span>
-          <span className="countBadge">{sessions.length}</span>
-        </div>
-        <div className="stackCount">{countText(sessions.length, 'session', 'sessions')}</div>
-      </div>
-    </button>
+    </StackCard>
   );
 }

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { assetUrl } from '../../lib/bridge';
-import type { MediaRecord } from '../../lib/types';
-import { shownName } from '../../lib/display-overrides';
-import './media.css';
+import { assetUrl } from '../lib/bridge';
+import type { MediaRecord } from '../lib/types';
+import { shownName } from '../lib/display-overrides';
+import './media-thumbnail.css';
 
 type Thumbnailed = Pick<MediaRecord, 'file_name' | 'path' | 'media_type' | 'display_name' | 'caption'>;
 
