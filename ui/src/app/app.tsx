@@ -1,7 +1,7 @@
 import { LauncherScreen } from '../features/launcher/launcher-screen';
-import { WorkspaceScreen } from '../features/workspace/workspace-screen';
+import { WorkspaceScreen } from './workspace/workspace-screen';
 import { routeFromHash } from './routing';
-import { ZoomFrame } from './zoom-frame';
+import { ZoomFrame } from '../components/zoom-frame';
 
 const route = routeFromHash(window.location.hash);
 

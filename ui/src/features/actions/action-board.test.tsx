@@ -1,32 +1,37 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { storageKeys } from '../../lib/storage-keys';
-import type { ProjectDirection } from '../../lib/types';
-import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { Messages } from '../../components/messages';
+import { renderFeature } from '../../test/feature-harness';
+import { ActionBoard } from './action-board';
+import { createActionHandlers } from './action-handlers';
 import { completedSeparator as sep } from './action-rules';
 
 const path = '/home/u/Projects/Vorrels/arm';
 
-function direction(nextAction: string): ProjectDirection {
-  return { goal: 'Build a robot arm', stage: '', problem: '', constraints: '', next_action: nextAction };
-}
-
-async function openScreen(nextAction: string, overrides: FakeHandlers = {}) {
+// The board over an action list that stands in for the direction's: each change is recorded as saved, or
+// refused with `saveFails` as the host's text.
+async function openScreen(nextAction: string, { saveFails }: { saveFails?: string } = {}) {
   const saved: string[] = [];
-  const bridge = installFakeBridge({
-    start_here_exists: () => true,
-    read_project_direction: () => direction(nextAction),
-    list_sessions: () => [],
-    list_media: () => [],
-    save_start_here: (args) => {
-      saved.push(args.nextAction);
-      return null;
-    },
-    ...overrides,
+  renderFeature(path, {
+    reducer: (_: string, text: string) => text,
+    initial: nextAction,
+    handlers: (screen, list) =>
+      createActionHandlers(screen, {
+        updateActionList: async (update) => {
+          const text = update(list.state());
+          if (saveFails) throw saveFails;
+          saved.push(text);
+          list.dispatch(text);
+        },
+      }),
+    view: ({ state, handlers, messages }) => (
+      <>
+        <ActionBoard actionList={state} handlers={handlers} onOpenActionSession={() => undefined} />
+        <Messages status={messages.status} error={messages.error} />
+      </>
+    ),
   });
-  render(<WorkspaceScreen name="Arm" path={path} />);
   await screen.findByRole('region', { name: 'Action Board' });
-  return { bridge, saved };
+  return { saved };
 }
 
 const column = (title: string) => within(screen.getByRole('region', { name: title }));
@@ -38,10 +43,7 @@ const cardTexts = (title: string) =>
 const status = () => document.querySelector('.status')?.textContent ?? '';
 const error = () => document.querySelector('.error')?.textContent ?? '';
 
-afterEach(() => {
-  localStorage.clear();
-  vi.restoreAllMocks();
-});
+afterEach(() => vi.restoreAllMocks());
 
 describe('the board', () => {
   it('sorts actions into columns by tag, strips tags, counts and shows 3 per column until expanded', async () => {
@@ -86,7 +88,7 @@ describe('board operations', () => {
   });
 
   it('a failed save changes nothing and shows the host text', async () => {
-    await openScreen(text, { save_start_here: fails('Permission denied') });
+    await openScreen(text, { saveFails: 'Permission denied' });
     fireEvent.click(within(screen.getByRole('listitem', { name: 'fix motor' })).getByRole('button', { name: 'Mark action complete' }));
     await waitFor(() => expect(error()).toBe('Permission denied'));
     expect(status()).toBe('');
@@ -95,14 +97,14 @@ describe('board operations', () => {
   });
 
   it('delete asks first; cancelled does nothing, accepted saves', async () => {
-    const { bridge, saved } = await openScreen(text);
+    const { saved } = await openScreen(text);
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     const deleteButton = () =>
       within(screen.getByRole('listitem', { name: 'order parts' })).getByRole('button', { name: 'Delete action' });
     fireEvent.click(deleteButton());
     expect(confirm).toHaveBeenCalledWith('Delete this next action?');
     await act(async () => undefined);
-    expect(bridge.names()).not.toContain('save_start_here');
+    expect(saved).toEqual([]);
 
     confirm.mockReturnValue(true);
     fireEvent.click(deleteButton());
@@ -127,90 +129,5 @@ describe('board operations', () => {
     await waitFor(() => expect(status()).toBe('Completed action deleted from history.'));
     expect(saved.at(-1)).toBe('### Active\n- [Low] old thing\n- [High] fix motor\n- order parts\n\n### Completed');
     expect(screen.queryByRole('button', { name: /completed actions/ })).toBeNull();
-  });
-});
-
-describe('the linked action session', () => {
-  const draftKey = storageKeys.actionSessionDraft(path, 'fix the motor');
-  const storedDraft = () => JSON.parse(localStorage.getItem(draftKey) ?? 'null') as Record<string, unknown> | null;
-  const openSession = () =>
-    fireEvent.click(
-      within(screen.getByRole('listitem', { name: 'Fix the Motor' })).getByRole('button', { name: 'Open or start session' }),
-    );
-  const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
-
-  it('opens a prefilled form, stores the draft at once and on every change, and restores it after Cancel', async () => {
-    await openScreen('### Active\n- [Urgent] Fix the  Motor');
-    const before = Date.now();
-    openSession();
-    await screen.findByRole('heading', { name: 'Linked Action Session' });
-    expect(screen.getByText('Linked to action: Fix the Motor')).toBeInTheDocument();
-    expect(screen.getByLabelText('Session Title')).toHaveValue('Fix the  Motor');
-    expect(screen.getByLabelText('Goal')).toHaveValue('Fix the  Motor');
-    expect(screen.getByLabelText('Next Action')).toHaveValue('Fix the  Motor');
-    expect(storedDraft()).toEqual({
-      action: 'Fix the  Motor',
-      sessionTitle: 'Fix the  Motor',
-      newSessionTypeId: 'other',
-      sessionFields: { Goal: 'Fix the  Motor', 'Next Action': 'Fix the  Motor' },
-      sessionMedia: [],
-      updatedAt: expect.any(Number),
-    });
-    expect(storedDraft()!.updatedAt).toBeGreaterThanOrEqual(before);
-
-    type('Session Title', 'Motor bench run');
-    type('What Worked', 'spins');
-    expect(storedDraft()).toMatchObject({ sessionTitle: 'Motor bench run', sessionFields: { 'What Worked': 'spins' } });
-
-    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
-    expect(storedDraft()).toMatchObject({ sessionTitle: 'Motor bench run' });
-    // A standalone form in between neither reads nor overwrites the draft.
-    fireEvent.click(screen.getByRole('button', { name: 'New Session Log' }));
-    type('Session Title', 'unrelated');
-    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
-    expect(storedDraft()).toMatchObject({ sessionTitle: 'Motor bench run' });
-
-    openSession();
-    await screen.findByRole('heading', { name: 'Linked Action Session' });
-    expect(screen.getByLabelText('Session Title')).toHaveValue('Motor bench run');
-    expect(screen.getByLabelText('What Worked')).toHaveValue('spins');
-  });
-
-  it('after saving, the action opens its session; a saved path that no longer reads is forgotten', async () => {
-    let readable = true;
-    const { bridge } = await openScreen('### Active\n- Fix the  Motor', {
-      create_session: () => `${path}/sessions/1-motor.md`,
-      read_session_file: () => {
-        if (!readable) throw 'No such file or directory';
-        return '# Motor\n\n## Timestamp\n1\n\n## Session Type\nOther\n\n## Goal\nFix the motor\n';
-      },
-    });
-    openSession();
-    await screen.findByRole('heading', { name: 'Linked Action Session' });
-    fireEvent.click(screen.getByRole('button', { name: 'Save Session Inside Vorrel' }));
-    await waitFor(() => expect(status()).toBe(`Session saved inside vorrel: ${path}/sessions/1-motor.md`));
-    expect(storedDraft()).toBeNull();
-    expect(localStorage.getItem(storageKeys.savedSessionPath(draftKey))).toBe(`${path}/sessions/1-motor.md`);
-
-    openSession();
-    await waitFor(() => expect(bridge.names()).toContain('read_session_file'));
-    await screen.findByRole('button', { name: 'Back' });
-    expect(screen.queryByRole('heading', { name: 'Linked Action Session' })).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
-
-    readable = false;
-    openSession();
-    await screen.findByRole('heading', { name: 'Linked Action Session' });
-    expect(error()).toBe('');
-    expect(localStorage.getItem(storageKeys.savedSessionPath(draftKey))).toBeNull();
-  });
-
-  it('an unreadable draft shows its parse error, stays stored and leaves the dashboard up', async () => {
-    localStorage.setItem(draftKey, '{not json');
-    await openScreen('### Active\n- Fix the  Motor');
-    openSession();
-    await waitFor(() => expect(error()).toMatch(/^SyntaxError/));
-    expect(screen.getByRole('heading', { name: 'Focus Workspace' })).toBeInTheDocument();
-    expect(localStorage.getItem(draftKey)).toBe('{not json');
   });
 });

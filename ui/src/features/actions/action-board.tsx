@@ -10,11 +10,11 @@ import {
 } from '@dnd-kit/core';
 import { useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useZoomFactor } from '../../app/zoom-frame';
-import { classes } from '../../app/styles';
-import type { ProjectDirection } from '../../lib/types';
-import { parseActionList } from '../direction/action-list';
+import { useZoomFactor } from '../../components/zoom-frame';
+import { classes } from '../../components/styles';
+import { parseActionList } from '../../lib/action-list';
 import { ActionCard, ActionCardFace, type ActionCardCallbacks } from './action-card';
+import type { ActionHandlers } from './action-handlers';
 import {
   boardColumns,
   buckets,
@@ -28,12 +28,11 @@ import { boardCollision } from './board-collision';
 import { CompletedHistory } from './completed-history';
 import './actions.css';
 
-export interface ActionBoardProps extends ActionCardCallbacks {
-  projectDirection: ProjectDirection;
-  activeProjectNextActions: readonly string[];
-  onMoveAction: (action: string, bucket: BucketId) => void;
-  onRestoreCompletedAction: (entry: string, bucket: 'high' | 'low') => void;
-  onDeleteCompletedAction: (entry: string) => void;
+export interface ActionBoardProps {
+  // The direction's action list text.
+  actionList: string;
+  handlers: ActionHandlers;
+  onOpenActionSession: (action: string) => void;
 }
 
 // A press that starts on a card's button is a click on that button, never the start of a drag.
@@ -66,14 +65,19 @@ function useHiddenHost(): HTMLElement | null {
 
 // The lower half of the direction block: the active actions in four priority columns, moved between them
 // by dragging, and the history of completed actions. Expansion and history visibility are view state only.
-export function ActionBoard(props: ActionBoardProps) {
+export function ActionBoard({ actionList, handlers, onOpenActionSession }: ActionBoardProps) {
   const zoom = useZoomFactor();
   const accessibilityHost = useHiddenHost();
   const [expanded, setExpanded] = useState(false);
   const [dragged, setDragged] = useState<string | null>(null);
-  const columns = useMemo(() => boardColumns(props.activeProjectNextActions), [props.activeProjectNextActions]);
-  const completed = useMemo(() => parseActionList(props.projectDirection.next_action).completed, [props.projectDirection]);
+  const { active, completed } = useMemo(() => parseActionList(actionList), [actionList]);
+  const columns = useMemo(() => boardColumns(active), [active]);
   const hidden = hiddenCardCount(columns);
+  const callbacks: ActionCardCallbacks = {
+    onOpenActionSession,
+    onCompleteAction: (action) => void handlers.onCompleteAction(action),
+    onDeleteAction: (action) => void handlers.onDeleteAction(action),
+  };
 
   // The pointer travels in window pixels; 4 page pixels are 4 times the zoom factor of them.
   const sensorOptions = useMemo(() => ({ activationConstraint: { distance: 4 * zoom } }), [zoom]);
@@ -84,7 +88,7 @@ export function ActionBoard(props: ActionBoardProps) {
     setDragged(null);
     const action = String(active.id);
     const target = dropTarget(action, over ? (over.id as BucketId) : null);
-    if (target !== null) props.onMoveAction(action, target);
+    if (target !== null) void handlers.onMoveAction(action, target);
   };
 
   return (
@@ -95,7 +99,7 @@ export function ActionBoard(props: ActionBoardProps) {
           <div className="actionBoardHint">Drag an action card into another priority column.</div>
         </div>
         <div className="actionBoardCount">
-          {props.activeProjectNextActions.length}
+          {active.length}
         </div>
       </div>
 
@@ -114,7 +118,7 @@ export function ActionBoard(props: ActionBoardProps) {
               bucket={bucket}
               actions={expanded ? columns[bucket.id] : columns[bucket.id].slice(0, visibleCardsPerColumn)}
               count={columns[bucket.id].length}
-              callbacks={props}
+              callbacks={callbacks}
             />
           ))}
         </div>
@@ -129,7 +133,7 @@ export function ActionBoard(props: ActionBoardProps) {
                 aria-hidden="true"
                 style={{ width: `${100 / zoom}%`, transform: `scale(${zoom})` }}>
                 <div className="actionCard actionCardOverlay">
-                  <ActionCardFace action={dragged} {...props} />
+                  <ActionCardFace action={dragged} {...callbacks} />
                 </div>
               </div>
             ) : null}
@@ -147,8 +151,8 @@ export function ActionBoard(props: ActionBoardProps) {
       {completed.length > 0 && (
         <CompletedHistory
           completed={completed}
-          onRestoreCompletedAction={props.onRestoreCompletedAction}
-          onDeleteCompletedAction={props.onDeleteCompletedAction}
+          onRestoreCompletedAction={(entry, bucket) => void handlers.onRestoreCompletedAction(entry, bucket)}
+          onDeleteCompletedAction={(entry) => void handlers.onDeleteCompletedAction(entry)}
         />
       )}
     </div>

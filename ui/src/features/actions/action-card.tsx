@@ -1,6 +1,6 @@
 import { useDraggable } from '@dnd-kit/core';
-import { CheckIcon, DocumentIcon, TrashIcon } from '../../app/icons';
-import { classes } from '../../app/styles';
+import { CheckIcon, DocumentIcon, TrashIcon } from '../../components/icons';
+import { classes } from '../../components/styles';
 import { stripTags } from './action-rules';
 
 export interface ActionCardCallbacks {

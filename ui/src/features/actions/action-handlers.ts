@@ -1,37 +1,33 @@
-import { readStored, removeStored, storageKeys } from '../../lib/storage-keys';
-import { withDisplayOverride } from '../media/display-overrides';
-import { parseSessionDocument } from '../sessions/session-document';
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { ActionSessionForm } from '../workspace/workspace-state';
+import type { ScreenContext } from '../../lib/screen-context';
 import {
-  actionKey,
   bucketById,
   completeAction,
   deleteAction,
   deleteCompletedEntry,
   moveAction,
   restoreEntry,
-  stripTags,
   type BucketId,
 } from './action-rules';
-import { formFromStoredDraft, freshActionForm } from './action-session-draft';
 
-// The board's handlers. Each change saves the whole direction record with the new action list text; the
-// screen holds the record it saved, so the board redraws without reading the file again. A failed save
-// changes nothing and shows the host's text.
-export function createActionHandlers({ path, state, dispatch, invoke, saveDirectionRecord }: WorkspaceContext) {
-  const fail = (failure: unknown) => dispatch({ type: 'failed', error: errorText(failure) });
+export type ActionHandlers = ReturnType<typeof createActionHandlers>;
 
+// What the board changes: the direction's action list text, saved with the whole record. The screen holds
+// the record it saved, so the board redraws without reading the file again.
+export interface ActionListOwner {
+  updateActionList: (update: (text: string) => string) => Promise<void>;
+}
+
+// The board's handlers. A failed save changes nothing and shows the host's text.
+export function createActionHandlers(screen: ScreenContext, { updateActionList }: ActionListOwner) {
   const change = async (operation: (text: string) => string, status: string) => {
-    dispatch({ type: 'messagesCleared' });
-    const direction = state().projectDirection;
+    screen.clearMessages();
     try {
-      await saveDirectionRecord({ ...direction, next_action: operation(direction.next_action) });
+      await updateActionList(operation);
     } catch (failure) {
-      fail(failure);
+      screen.showError(failure);
       return;
     }
-    dispatch({ type: 'statusShown', status });
+    screen.showStatus(status);
   };
 
   return {
@@ -55,39 +51,6 @@ export function createActionHandlers({ path, state, dispatch, invoke, saveDirect
     onDeleteCompletedAction: async (entry: string) => {
       if (!window.confirm('Delete this completed action from history?')) return;
       await change((text) => deleteCompletedEntry(text, entry), 'Completed action deleted from history.');
-    },
-
-    // Opens the session saved from this action, else its stored draft, else a fresh form for it.
-    onOpenActionSession: async (action: string) => {
-      dispatch({ type: 'messagesCleared' });
-      const label = stripTags(action);
-      const draftKey = storageKeys.actionSessionDraft(path, actionKey(action));
-      const savedKey = storageKeys.savedSessionPath(draftKey);
-      const savedPath = readStored(savedKey);
-      if (savedPath !== null) {
-        try {
-          const text = await invoke('read_session_file', { path: savedPath });
-          dispatch({ type: 'sessionOpened', path: savedPath, form: parseSessionDocument(text) });
-          return;
-        } catch {
-          // The document is gone or unreadable: the link is forgotten and the draft or a fresh form opens.
-          removeStored(savedKey);
-        }
-      }
-      const stored = readStored(draftKey);
-      let form: ActionSessionForm;
-      if (stored === null) {
-        form = freshActionForm(action);
-      } else {
-        try {
-          form = formFromStoredDraft(stored);
-        } catch (failure) {
-          fail(failure);
-          return;
-        }
-        form = { ...form, sessionMedia: form.sessionMedia.map(withDisplayOverride) };
-      }
-      dispatch({ type: 'actionSessionOpened', draftKey, label, form });
     },
   };
 }

@@ -1,4 +1,4 @@
-import { parseActionList, writeActionList } from '../direction/action-list';
+import { parseActionList, writeActionList } from '../../lib/action-list';
 
 // The board's rules over the action list text. A priority is a bracketed tag at the start of an action's
 // text; every operation parses the text, changes the lists and writes them back whole.

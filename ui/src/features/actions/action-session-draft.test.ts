@@ -1,43 +1,8 @@
-import { initialWorkspaceState, workspaceReducer, type WorkspaceState } from '../workspace/workspace-state';
-import { draftToStore, formFromStoredDraft, freshActionForm } from './action-session-draft';
-
-const opened = workspaceReducer(initialWorkspaceState, {
-  type: 'actionSessionOpened',
-  draftKey: 'k',
-  label: 'fix motor',
-  form: freshActionForm('[WIP] fix motor'),
-});
-
-describe('what the autosave stores', () => {
-  it.each<[string, WorkspaceState, boolean]>([
-    ['an action form just opened', opened, true],
-    ['after Cancel', workspaceReducer(opened, { type: 'newSessionCancelled' }), false],
-    ['a standalone form', workspaceReducer(opened, { type: 'standaloneSessionStarted' }), false],
-    ['after the session was created', workspaceReducer(opened, { type: 'sessionCreated' }), false],
-    ['another view with the key still set', { ...opened, mode: 'dashboard' }, false],
-  ])('%s: stored %s', (_, state, stored) => {
-    expect(draftToStore(state, 5) !== null).toBe(stored);
-  });
-
-  it('stores the form under the key, fields as an object, with the time given', () => {
-    const typed = workspaceReducer(opened, { type: 'sessionFieldChanged', label: 'What Worked', text: 'spins' });
-    expect(draftToStore(typed, 1234)).toEqual({
-      key: 'k',
-      draft: {
-        action: 'fix motor',
-        sessionTitle: 'fix motor',
-        newSessionTypeId: 'other',
-        sessionFields: { Goal: 'fix motor', 'Next Action': 'fix motor', 'What Worked': 'spins' },
-        sessionMedia: [],
-        updatedAt: 1234,
-      },
-    });
-  });
-});
+import { formFromStoredDraft, freshActionForm, storedActionDraft } from './action-session-draft';
 
 describe('reading a stored draft back', () => {
   it('gives back what was stored', () => {
-    const stored = draftToStore(opened, 1)!.draft;
+    const stored = storedActionDraft('fix motor', freshActionForm('[WIP] fix motor'), 1);
     expect(formFromStoredDraft(JSON.stringify(stored))).toEqual(freshActionForm('fix motor'));
   });
 

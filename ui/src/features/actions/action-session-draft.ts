@@ -1,44 +1,33 @@
+import type { NewSessionDraft } from '../../lib/session-types';
+import { storageKeys } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
-import type { ActionSessionForm, WorkspaceState } from '../workspace/workspace-state';
-import { stripTags } from './action-rules';
+import { actionKey, stripTags } from './action-rules';
 
 // The unsaved new-session form of an action, as it is kept in local storage under the action's draft key.
-export interface ActionSessionDraft extends ActionSessionForm {
+export interface ActionSessionDraft extends NewSessionDraft {
   action: string;
   updatedAt: number;
 }
 
-// The draft the screen's state asks to be stored, or null while no action's form is open.
-export function draftToStore(
-  state: Pick<
-    WorkspaceState,
-    | 'actionDraftKey'
-    | 'currentActionSessionLabel'
-    | 'mode'
-    | 'sessionTitle'
-    | 'newSessionTypeId'
-    | 'sessionFields'
-    | 'sessionMedia'
-  >,
-  now: number,
-): { key: string; draft: ActionSessionDraft } | null {
-  if (state.actionDraftKey === null || state.mode !== 'session') return null;
+// Where an action's session draft is kept; an action keeps it whatever its tag and letter case.
+export function actionDraftKey(vorrelPath: string, action: string): string {
+  return storageKeys.actionSessionDraft(vorrelPath, actionKey(action));
+}
+
+export function storedActionDraft(label: string, form: NewSessionDraft, now: number): ActionSessionDraft {
   return {
-    key: state.actionDraftKey,
-    draft: {
-      action: state.currentActionSessionLabel,
-      sessionTitle: state.sessionTitle,
-      newSessionTypeId: state.newSessionTypeId,
-      sessionFields: state.sessionFields,
-      sessionMedia: state.sessionMedia,
-      updatedAt: now,
-    },
+    action: label,
+    sessionTitle: form.sessionTitle,
+    newSessionTypeId: form.newSessionTypeId,
+    sessionFields: form.sessionFields,
+    sessionMedia: form.sessionMedia,
+    updatedAt: now,
   };
 }
 
 // The form a stored draft fills. Text that is not JSON throws its parse error; members that are missing or
 // of the wrong kind give the fresh form's values rather than a broken form.
-export function formFromStoredDraft(text: string): ActionSessionForm {
+export function formFromStoredDraft(text: string): NewSessionDraft {
   const parsed: unknown = JSON.parse(text);
   if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
     throw new SyntaxError('Stored action session draft is not a JSON object.');
@@ -63,7 +52,7 @@ export function formFromStoredDraft(text: string): ActionSessionForm {
 }
 
 // The form an action's first session starts from: its text as title, goal and next action.
-export function freshActionForm(action: string): ActionSessionForm {
+export function freshActionForm(action: string): NewSessionDraft {
   const label = stripTags(action);
   return {
     sessionTitle: label,

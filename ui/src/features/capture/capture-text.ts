@@ -1,4 +1,4 @@
-import { sessionTypes } from '../sessions/session-types';
+import { sessionTypes } from '../../lib/session-types';
 
 // The texts a quick capture shows that are derived from its note, time and type.
 

@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
-import { CaretDownIcon } from '../../app/icons';
-import { classes } from '../../app/styles';
-import { sessionTypes } from '../sessions/session-types';
+import { CaretDownIcon } from '../../components/icons';
+import { classes } from '../../components/styles';
+import { sessionTypes } from '../../lib/session-types';
 import { sessionTypeLabel } from './capture-text';
 
 export interface CaptureTypeMenuProps {
@@ -9,6 +9,16 @@ export interface CaptureTypeMenuProps {
   open: boolean;
   onToggle: () => void;
   onChoose: (typeId: string) => void;
+}
+
+const menuItems = (menu: HTMLElement | null) => [
+  ...(menu?.querySelectorAll<HTMLButtonElement>('[role="menuitemradio"]') ?? []),
+];
+
+// Focus on the item of the current type, or the first.
+function focusCurrent(menu: HTMLElement | null) {
+  const all = menuItems(menu);
+  (all.find((item) => item.dataset.selected === 'true') ?? all[0])?.focus();
 }
 
 // The draft's session type as a menu button. The menu closes only by a choice (or by saving the capture),
@@ -19,27 +29,21 @@ export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTyp
   const menu = useRef<HTMLDivElement>(null);
   const wasOpen = useRef(open);
 
-  const items = () => [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitemradio"]') ?? [])];
-  const focusCurrent = () => {
-    const all = items();
-    (all.find((item) => item.dataset.selected === 'true') ?? all[0])?.focus();
-  };
-
   // Opening moves focus onto the current type, as a menu does.
   useEffect(() => {
-    if (open && !wasOpen.current) focusCurrent();
+    if (open && !wasOpen.current) focusCurrent(menu.current);
     wasOpen.current = open;
   }, [open]);
 
   const onButtonKeyDown = (event: KeyboardEvent) => {
     if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
     event.preventDefault();
-    if (open) focusCurrent();
+    if (open) focusCurrent(menu.current);
     else onToggle();
   };
 
   const onMenuKeyDown = (event: KeyboardEvent) => {
-    const all = items();
+    const all = menuItems(menu.current);
     const at = all.indexOf(document.activeElement as HTMLButtonElement);
     const target = {
       ArrowDown: all[(at + 1) % all.length],

@@ -4,7 +4,6 @@ import type { MediaRecord } from '../../lib/types';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
 import type { QuickCapture } from './capture-store';
 import { derivedTitle } from './capture-text';
-import { promoteQuickCaptureEvent } from './promote-event';
 import { QuickCaptureInbox } from './quick-capture-inbox';
 
 const path = '/home/u/Projects/Vorrels/arm';
@@ -21,8 +20,8 @@ const copied = (name: string, display_name = name.replace(/\.\w+$/, '')): MediaR
 
 const stored = (): QuickCapture[] => JSON.parse(localStorage.getItem(key) ?? 'null');
 
-function renderInbox(inboxPath = path) {
-  render(<QuickCaptureInbox name="Arm" path={inboxPath} />);
+function renderInbox(inboxPath = path, onPromote: (capture: QuickCapture) => void = () => undefined) {
+  render(<QuickCaptureInbox name="Arm" path={inboxPath} onPromote={onPromote} />);
 }
 
 const titleInput = () => screen.getByRole('textbox', { name: 'Session title / short label' });
@@ -270,29 +269,24 @@ describe('Recent captures', () => {
     expect(bridge.calls).toEqual([]);
   });
 
-  it('Promote sends the capture, completed, and keeps it in the inbox', () => {
+  it('Promote hands the capture on, completed, and keeps it in the inbox', () => {
     localStorage.setItem(key, JSON.stringify([{ id: 'p', note: ' First line \nsecond', sessionTypeId: '', media: [copied('a.png')] }]));
     installFakeBridge();
-    renderInbox();
-    const received: unknown[] = [];
-    const listener = (event: Event) => received.push((event as CustomEvent).detail);
-    window.addEventListener(promoteQuickCaptureEvent, listener);
+    const received: QuickCapture[] = [];
+    renderInbox(path, (capture) => received.push(capture));
     type(noteInput(), '');
     fireEvent.click(button('Save Capture'));
     expect(screen.getByRole('alert')).toBeInTheDocument();
     fireEvent.click(within(cards()[0]).getByRole('button', { name: 'Promote' }));
-    window.removeEventListener(promoteQuickCaptureEvent, listener);
 
     expect(received).toEqual([
-      {
-        capture: expect.objectContaining({
-          id: 'p',
-          title: 'First line',
-          note: ' First line \nsecond',
-          sessionTypeId: 'other',
-          media: [copied('a.png')],
-        }),
-      },
+      expect.objectContaining({
+        id: 'p',
+        title: 'First line',
+        note: ' First line \nsecond',
+        sessionTypeId: 'other',
+        media: [copied('a.png')],
+      }),
     ]);
     // Promoting clears the panel's lines and removes nothing.
     expect(screen.queryByRole('alert')).toBeNull();

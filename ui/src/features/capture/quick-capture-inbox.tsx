@@ -1,5 +1,5 @@
 import { useEffect, useId, useRef, type RefObject } from 'react';
-import { TrashIcon } from '../../app/icons';
+import { TrashIcon } from '../../components/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
 import { localTimeText, notePreview, sessionTypeLabel } from './capture-text';
@@ -226,9 +226,18 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
   );
 }
 
-// The inbox as the dashboard places it: the panel reads its own list for the vorrel.
-export function QuickCaptureInbox({ name, path }: { name: string; path: string }) {
-  const { state, handlers } = useQuickCaptureInbox({ path });
+// The inbox as the dashboard places it: the panel reads its own list for the vorrel, and hands a promoted
+// capture on.
+export function QuickCaptureInbox({
+  name,
+  path,
+  onPromote,
+}: {
+  name: string;
+  path: string;
+  onPromote: (capture: QuickCapture) => void;
+}) {
+  const { state, handlers } = useQuickCaptureInbox({ path, onPromote });
   return (
     <QuickCaptureInboxView
       vorrelName={name}

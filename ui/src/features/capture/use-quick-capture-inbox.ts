@@ -1,7 +1,7 @@
 import { useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../../lib/bridge';
 import type { MediaRecord } from '../../lib/types';
-import { errorText } from '../workspace/workspace-context';
+import { errorText } from '../../lib/screen-context';
 import { captureInboxReducer, initialInboxState } from './capture-inbox-state';
 import {
   browserStorage,
@@ -17,25 +17,28 @@ import {
   type CaptureStorage,
   type QuickCapture,
 } from './capture-store';
-import { sendPromotedCapture } from './promote-event';
 
 export const deleteCaptureQuestion = 'Delete this quick capture?';
 
 export interface InboxOptions {
   path: string;
+  // Takes a promoted capture to the session form.
+  onPromote: (capture: QuickCapture) => void;
   storage?: CaptureStorage;
   clock?: CaptureClock;
 }
 
 // Owns the inbox panel: reads the vorrel's list once when the panel appears and writes it whole on every
 // save and delete. Other windows on the same vorrel keep their own copies; the last write wins.
-export function useQuickCaptureInbox({ path, storage = browserStorage, clock = systemClock }: InboxOptions) {
+export function useQuickCaptureInbox({ path, onPromote, storage = browserStorage, clock = systemClock }: InboxOptions) {
   const [state, dispatch] = useReducer(captureInboxReducer, undefined, () =>
     initialInboxState(readCaptures(storage, path, clock)),
   );
   // Handlers read the state as it is when they run.
   const stateRef = useRef(state);
   stateRef.current = state;
+  const promote = useRef(onPromote);
+  promote.current = onPromote;
 
   const handlers = useMemo(() => {
     const current = () => stateRef.current;
@@ -85,10 +88,10 @@ export function useQuickCaptureInbox({ path, storage = browserStorage, clock = s
         dispatch({ type: 'captureDeleted', captures: next });
       },
 
-      // The capture stays in the inbox; the workspace screen opens the session form from it.
+      // The capture stays in the inbox; the screen opens the session form from it.
       onPromoteCapture: (capture: QuickCapture) => {
         dispatch({ type: 'messagesCleared' });
-        sendPromotedCapture(promotedCapture(capture));
+        promote.current(promotedCapture(capture));
       },
     };
   }, [path, storage, clock]);

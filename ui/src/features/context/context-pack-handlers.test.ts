@@ -1,7 +1,7 @@
 import { vi } from 'vitest';
-import type { WorkspaceContext } from '../workspace/workspace-context';
-import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from '../workspace/workspace-state';
+import { messagesReducer, screenContext, type ScreenMessages } from '../../lib/screen-context';
 import { createContextPackHandlers } from './context-pack-handlers';
+import { contextPackReducer, type ContextPackState } from './context-state';
 
 const path = '/home/u/Projects/Vorrels/rover';
 const packPath = `${path}/context/context-pack.md`;
@@ -9,18 +9,17 @@ const when = new Date(2026, 11, 16, 15, 30, 0);
 
 type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () => string>>;
 
-// Runs one handler against a fake invoke and the real reducer, from a window that already holds an earlier
-// generation; answers the state afterwards, the commands sent and the text copied.
+// Runs one handler against a fake invoke and the real reducers, from a window that already holds an earlier
+// generation; answers the state and the message lines afterwards (and whether the reader was asked to open),
+// the commands sent and the text copied.
 async function run(handler: 'onGenerateContextPack' | 'onOpenContextPack' | 'onCopyContextPack', answers: Answers, copyFails?: string) {
-  let state: WorkspaceState = {
-    ...initialWorkspaceState,
-    hasBrief: true,
+  let state: ContextPackState = {
     contextPackPath: '/old/context-pack.md',
     contextPackGeneratedAt: 'earlier',
     contextPackContent: 'old text',
-    status: 'old status',
-    error: 'old error',
   };
+  let messages: ScreenMessages = { status: 'old status', error: 'old error' };
+  let opened = false;
   const sent: string[] = [];
   const invoke = vi.fn(async (name: string, args: { path: string }) => {
     sent.push(`${name} ${args.path}`);
@@ -29,16 +28,16 @@ async function run(handler: 'onGenerateContextPack' | 'onOpenContextPack' | 'onC
     return answer();
   });
   const copied: string[] = [];
-  const context = {
-    path,
-    state: () => state,
-    dispatch: (action: WorkspaceAction) => {
-      state = workspaceReducer(state, action);
-    },
-    invoke,
-  } as unknown as WorkspaceContext;
+  const screen = screenContext(path, (action) => (messages = messagesReducer(messages, action)), invoke as never);
   const handlers = createContextPackHandlers(
-    context,
+    screen,
+    {
+      state: () => state,
+      dispatch: (action) => {
+        state = contextPackReducer(state, action);
+        if (action.type === 'contextPackOpened') opened = true;
+      },
+    },
     () => when,
     async (text) => {
       if (copyFails) throw copyFails;
@@ -46,7 +45,7 @@ async function run(handler: 'onGenerateContextPack' | 'onOpenContextPack' | 'onC
     },
   );
   await handlers[handler]();
-  return { state, sent, copied };
+  return { state: { ...state, ...messages, opened }, sent, copied };
 }
 
 const fail = (text: string) => () => {
@@ -67,7 +66,7 @@ describe('generating the context pack', () => {
       contextPackContent: '# AI Context Pack: Rover\n',
       status: `Context pack generated: ${packPath}`,
       error: '',
-      mode: 'dashboard',
+      opened: false,
     });
   });
 
@@ -89,7 +88,7 @@ describe('generating the context pack', () => {
 describe('opening and copying', () => {
   it('Open shows the text read in the reader and touches neither path nor time', async () => {
     const { state } = await run('onOpenContextPack', { read_context_pack: () => 'pack on disk' });
-    expect(state).toMatchObject({ ...earlier, contextPackContent: 'pack on disk', mode: 'contextPack', status: '', error: '' });
+    expect(state).toMatchObject({ ...earlier, contextPackContent: 'pack on disk', opened: true, status: '', error: '' });
   });
 
   it('Copy puts the text read from disk on the clipboard, whole', async () => {
@@ -107,6 +106,6 @@ describe('opening and copying', () => {
     const answers: Answers = copyFails ? { read_context_pack: () => 'pack' } : { read_context_pack: fail('No such file or directory') };
     const { state, copied } = await run(handler, answers, copyFails);
     expect(copied).toEqual([]);
-    expect(state).toMatchObject({ ...earlier, mode: 'dashboard', status: '', error });
+    expect(state).toMatchObject({ ...earlier, opened: false, status: '', error });
   });
 });

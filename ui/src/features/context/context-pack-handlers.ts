@@ -1,4 +1,7 @@
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
+import type { ScreenContext, Slice } from '../../lib/screen-context';
+import type { ContextPackAction, ContextPackState } from './context-state';
+
+export type ContextPackHandlers = ReturnType<typeof createContextPackHandlers>;
 
 // The web view's clipboard; a write it refuses rejects like a host error.
 export function writeClipboardText(text: string): Promise<void> {
@@ -9,16 +12,18 @@ export function writeClipboardText(text: string): Promise<void> {
 // Generate, Open and Copy of the AI Context card and the reader. Every step's failure shows its text and
 // changes nothing else.
 export function createContextPackHandlers(
-  { path, dispatch, invoke }: WorkspaceContext,
+  screen: ScreenContext,
+  { dispatch }: Slice<ContextPackState, ContextPackAction>,
   now: () => Date = () => new Date(),
   copy: (text: string) => Promise<void> = writeClipboardText,
 ) {
+  const { path, invoke } = screen;
   const run = async (work: () => Promise<void>) => {
-    dispatch({ type: 'messagesCleared' });
+    screen.clearMessages();
     try {
       await work();
     } catch (failure) {
-      dispatch({ type: 'failed', error: errorText(failure) });
+      screen.showError(failure);
     }
   };
   return {
@@ -27,7 +32,7 @@ export function createContextPackHandlers(
         const written = await invoke('generate_context_pack', { path });
         const content = await invoke('read_context_pack', { path });
         dispatch({ type: 'contextPackGenerated', path: written, generatedAt: now().toLocaleString(), content });
-        dispatch({ type: 'statusShown', status: `Context pack generated: ${written}` });
+        screen.showStatus(`Context pack generated: ${written}`);
       }),
     onOpenContextPack: () =>
       run(async () => {
@@ -36,7 +41,7 @@ export function createContextPackHandlers(
     onCopyContextPack: () =>
       run(async () => {
         await copy(await invoke('read_context_pack', { path }));
-        dispatch({ type: 'statusShown', status: 'Context pack copied to clipboard.' });
+        screen.showStatus('Context pack copied to clipboard.');
       }),
   };
 }

@@ -1,7 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
-import { useZoomFactor } from '../../app/zoom-frame';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
+import { useZoomFactor } from '../../components/zoom-frame';
 import { contextLines, type ContextLine } from './context-lines';
 import './context.css';
 

@@ -1,8 +1,12 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { vi } from 'vitest';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
-import { ContextText } from './context-reader';
+import { Messages } from '../../components/messages';
+import { renderFeature } from '../../test/feature-harness';
+import { ContextCard } from './context-card';
+import { createContextPackHandlers } from './context-pack-handlers';
+import { ContextReader, ContextText } from './context-reader';
+import { contextPackReducer, initialContextPackState } from './context-state';
 
 const path = '/home/u/Projects/Vorrels/rover';
 const packPath = `${path}/context/context-pack.md`;
@@ -31,20 +35,41 @@ describe('the reader', () => {
   });
 });
 
-describe('the AI Context card and the reader on the screen', () => {
-  it('Open before any pack stays on the dashboard; Generate adds the meta line; Regenerate stays in the reader', async () => {
+describe('the AI Context card and the reader', () => {
+  it('Open before any pack shows the host text; Generate adds the meta line; Open and Regenerate fill the reader', async () => {
     let pack = '# AI Context Pack: Rover\n- first';
-    const bridge = installFakeBridge({
-      start_here_exists: () => true,
-      read_project_direction: () => ({ goal: 'Climb', stage: '', problem: '', constraints: '', next_action: '' }),
-      list_sessions: () => [],
-      list_media: () => [],
-      read_context_pack: fails('No such file or directory'),
+    const bridge = installFakeBridge({ read_context_pack: fails('No such file or directory') });
+    renderFeature(path, {
+      reducer: contextPackReducer,
+      initial: initialContextPackState,
+      handlers: (screen, slice) => createContextPackHandlers(screen, slice),
+      view: ({ state, handlers, messages }) => (
+        <>
+          <ContextCard
+            contextPackGeneratedAt={state.contextPackGeneratedAt}
+            contextPackPath={state.contextPackPath}
+            onGenerateContextPack={() => void handlers.onGenerateContextPack()}
+            onOpenContextPack={() => void handlers.onOpenContextPack()}
+            onCopyContextPack={() => void handlers.onCopyContextPack()}
+          />
+          {state.contextPackContent === '' ? (
+            <Messages status={messages.status} error={messages.error} />
+          ) : (
+            <ContextReader
+              contextPackContent={state.contextPackContent}
+              status={messages.status}
+              error={messages.error}
+              onBack={() => undefined}
+              onRegenerate={() => void handlers.onGenerateContextPack()}
+              onCopy={() => void handlers.onCopyContextPack()}
+            />
+          )}
+        </>
+      ),
     });
-    render(<WorkspaceScreen name="Rover" path={path} />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Open' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Open' }));
     expect((await screen.findByRole('alert')).textContent).toBe('No such file or directory');
-    expect(screen.getByRole('heading', { name: 'Focus Workspace' })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'AI Context Pack' })).toBeNull();
     expect(screen.queryByText(/Last generated/)).toBeNull();
 
     bridge.set('generate_context_pack', () => packPath);
@@ -66,7 +91,5 @@ describe('the AI Context card and the reader on the screen', () => {
     expect(await screen.findByText('- second')).toBeInTheDocument();
     expect(screen.getByRole('status').textContent).toBe(`Context pack generated: ${packPath}`);
     expect(screen.getByRole('heading', { name: 'AI Context Pack' })).toBeInTheDocument();
-    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
-    await waitFor(() => expect(screen.getByRole('heading', { name: 'Focus Workspace' })).toBeInTheDocument());
   });
 });

@@ -1,44 +1,25 @@
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { LabelledField } from '../../components/labelled-field';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
+import type { ScreenMessages } from '../../lib/screen-context';
+import type { DirectionHandlers } from './direction-handlers';
+import type { DirectionDrafts, DirectionState } from './direction-state';
+
+const fields: readonly (readonly [keyof DirectionDrafts, string, string, string])[] = [
+  ['goal', 'direction-goal', 'Project Goal', 'What is this project supposed to become?'],
+  ['stage', 'direction-stage', 'Current Stage', 'Prototype, research, rebuild, portfolio cleanup, etc.'],
+  ['problem', 'direction-problem', 'Problem Being Solved', 'What technical or organizational problem is this vorrel solving?'],
+  ['constraints', 'direction-constraints', 'Key Constraints', 'Budget, tools, time, hardware, skill gaps, dependencies.'],
+  ['nextAction', 'direction-actions', 'Active Next Actions', '- Verify next build or test step'],
+];
 
 export interface DirectionEditorProps {
-  hasBrief: boolean;
-  goal: string;
-  stage: string;
-  problem: string;
-  constraints: string;
-  nextAction: string;
-  status: string;
-  error: string;
-  onGoalChange: (text: string) => void;
-  onStageChange: (text: string) => void;
-  onProblemChange: (text: string) => void;
-  onConstraintsChange: (text: string) => void;
-  onNextActionChange: (text: string) => void;
-  onCancel: () => void;
-  onSave: () => void;
+  direction: DirectionState;
+  messages: ScreenMessages;
+  handlers: Pick<DirectionHandlers, 'onDraftChange' | 'onCancelDirection' | 'onSaveDirection'>;
 }
 
-export function DirectionEditor(props: DirectionEditorProps) {
-  const fields = [
-    ['direction-goal', 'Project Goal', 'What is this project supposed to become?', props.goal, props.onGoalChange],
-    ['direction-stage', 'Current Stage', 'Prototype, research, rebuild, portfolio cleanup, etc.', props.stage, props.onStageChange],
-    [
-      'direction-problem',
-      'Problem Being Solved',
-      'What technical or organizational problem is this vorrel solving?',
-      props.problem,
-      props.onProblemChange,
-    ],
-    [
-      'direction-constraints',
-      'Key Constraints',
-      'Budget, tools, time, hardware, skill gaps, dependencies.',
-      props.constraints,
-      props.onConstraintsChange,
-    ],
-    ['direction-actions', 'Active Next Actions', '- Verify next build or test step', props.nextAction, props.onNextActionChange],
-  ] as const;
+export function DirectionEditor({ direction, messages, handlers }: DirectionEditorProps) {
   return (
     <section className={styles.focusPanel} aria-label="Project Direction">
       <div className={styles.panelHeader}>
@@ -46,30 +27,28 @@ export function DirectionEditor(props: DirectionEditorProps) {
           <h2 className={styles.panelTitle}>Project Direction</h2>
           <p className={styles.subtle}>Edit the permanent high-level anchor for this vorrel.</p>
         </div>
-        {props.hasBrief && (
-          <button type="button" className={styles.ghostButton} onClick={props.onCancel}>
+        {direction.hasBrief && (
+          <button type="button" className={styles.ghostButton} onClick={handlers.onCancelDirection}>
             Cancel
           </button>
         )}
       </div>
-      {fields.map(([id, label, placeholder, value, onChange]) => (
+      {fields.map(([field, id, label, placeholder]) => (
         <div key={id}>
-          <label className={styles.label} htmlFor={id}>
-            {label}
-          </label>
-          <textarea
+          <LabelledField
             id={id}
-            className={styles.textarea}
+            label={label}
             placeholder={placeholder}
-            value={value}
-            onChange={(event) => onChange(event.target.value)}
+            value={direction.drafts[field]}
+            onChange={(text) => handlers.onDraftChange(field, text)}
+            multiline
           />
         </div>
       ))}
-      <button type="button" className={styles.primaryButton} onClick={props.onSave}>
+      <button type="button" className={styles.primaryButton} onClick={() => void handlers.onSaveDirection()}>
         Save Project Direction
       </button>
-      <Messages status={props.status} error={props.error} />
+      <Messages status={messages.status} error={messages.error} />
     </section>
   );
 }

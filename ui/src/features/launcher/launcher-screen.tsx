@@ -1,7 +1,7 @@
-import { TrashIcon } from '../../app/icons';
-import { classes, styles } from '../../app/styles';
-import { useLayoutWidth } from '../../app/zoom-frame';
-import { Messages } from '../../app/messages';
+import { TrashIcon } from '../../components/icons';
+import { classes, styles } from '../../components/styles';
+import { useLayoutWidth } from '../../components/zoom-frame';
+import { Messages } from '../../components/messages';
 import type { KeyboardEvent } from 'react';
 import { launcherFitsTwoColumns } from './launcher-layout';
 import './launcher.css';

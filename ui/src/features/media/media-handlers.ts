@@ -1,7 +1,17 @@
+import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
-import type { MediaMetadataDraft } from '../workspace/workspace-state';
+import type { MediaAction, MediaMetadataDraft, MediaState } from './media-state';
+
+export type MediaHandlers = ReturnType<typeof createMediaHandlers>;
+
+// What the media views need from the rest of the screen.
+export interface MediaNeighbours {
+  // Reloads the vorrel's lists after a change of its files.
+  reload: () => Promise<void>;
+  // New details of a record, for the other copies of it on the screen.
+  detailsSaved: (path: string, details: MediaMetadataDraft) => void;
+}
 
 // The display name and caption to keep for an item: a blank name falls back to the file's name.
 export function detailsToSave(item: Pick<MediaRecord, 'file_name'>, draft: MediaMetadataDraft): MediaMetadataDraft {
@@ -11,10 +21,17 @@ export function detailsToSave(item: Pick<MediaRecord, 'file_name'>, draft: Media
 
 export const deleteMediaQuestion = 'Delete this media file from the vorrel?';
 
-// The media viewer and its details editor. Details stay in this program's storage; the host's metadata
-// files change only when a new session is saved with the item.
-export function createMediaHandlers({ state, dispatch, invoke, loadVorrelData }: WorkspaceContext) {
+// The media library, the viewer and its details editor. Details stay in this program's storage; the host's
+// metadata files change only when a new session is saved with the item.
+export function createMediaHandlers(
+  screen: ScreenContext,
+  { state, dispatch }: Slice<MediaState, MediaAction>,
+  { reload, detailsSaved }: MediaNeighbours,
+) {
+  const { invoke } = screen;
   return {
+    onOpenMediaCategory: (category: string, items: readonly MediaRecord[]) =>
+      dispatch({ type: 'mediaCategoryOpened', category, items }),
     onSelectMediaItem: (item: MediaRecord) => dispatch({ type: 'mediaItemSelected', item }),
     onToggleMediaDetailsEditing: () => dispatch({ type: 'mediaDetailsEditingToggled' }),
     onMediaMetadataDraftChange: (changes: Partial<MediaMetadataDraft>) =>
@@ -25,31 +42,32 @@ export function createMediaHandlers({ state, dispatch, invoke, loadVorrelData }:
       const details = detailsToSave(item, mediaMetadataDraft);
       writeStored(storageKeys.mediaMetadata(item.path), JSON.stringify(details));
       dispatch({ type: 'mediaDetailsSaved', path: item.path, details });
+      detailsSaved(item.path, details);
       // The error line keeps whatever it showed.
-      dispatch({ type: 'statusShown', status: 'Media display name and caption saved for this workspace.' });
+      screen.showStatus('Media display name and caption saved for this workspace.');
       dispatch({ type: 'mediaDetailsEditingClosed' });
     },
     onDeleteSelectedMedia: async () => {
       const item = state().selectedMediaItem;
       if (!item || !window.confirm(deleteMediaQuestion)) return;
-      dispatch({ type: 'messagesCleared' });
+      screen.clearMessages();
       try {
         await invoke('delete_media_file', { path: item.path });
       } catch (failure) {
-        dispatch({ type: 'failed', error: errorText(failure) });
+        screen.showError(failure);
         return;
       }
       removeStored(storageKeys.mediaMetadata(item.path));
       dispatch({ type: 'mediaItemSelected', item: null });
-      dispatch({ type: 'statusShown', status: 'Media deleted from vorrel.' });
-      await loadVorrelData().catch(() => undefined);
+      screen.showStatus('Media deleted from vorrel.');
+      await reload();
     },
     onOpenFile: async (path: string) => {
-      dispatch({ type: 'messagesCleared', keepStatus: true });
+      screen.clearMessages({ keepStatus: true });
       try {
         await invoke('open_file', { path });
       } catch (failure) {
-        dispatch({ type: 'failed', error: errorText(failure) });
+        screen.showError(failure);
       }
     },
   };

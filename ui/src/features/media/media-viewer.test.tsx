@@ -1,10 +1,12 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { storageKeys } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
-import { initialWorkspaceState, workspaceReducer } from '../workspace/workspace-state';
-import { detailsToSave } from './media-handlers';
+import { renderFeature } from '../../test/feature-harness';
+import { createMediaHandlers, detailsToSave } from './media-handlers';
+import { MediaLibrary } from './media-library';
+import { initialMediaState, mediaReducer } from './media-state';
+import { MediaViewer } from './media-viewer';
 
 const path = '/home/u/Projects/Vorrels/arm';
 const record = (name: string, media_type: string, caption = ''): MediaRecord => ({
@@ -30,39 +32,11 @@ describe('details to save', () => {
   });
 });
 
-describe('the details draft', () => {
-  it('resets when the selection changes, also to a new record of the same file after a reload', () => {
-    let state = workspaceReducer(initialWorkspaceState, { type: 'mediaCategoryOpened', category: 'x', items: [photo, clip] });
-    expect(state.mediaMetadataDraft).toEqual({ display_name: 'leg.png', caption: 'Left leg' });
-    state = workspaceReducer(state, { type: 'mediaDetailsEditingToggled' });
-    state = workspaceReducer(state, { type: 'mediaMetadataDraftChanged', changes: { caption: 'unsaved' } });
-    const renewed = { ...photo, display_name: 'Host name' };
-    state = workspaceReducer(state, { type: 'listsLoaded', sessions: [], mediaLibrary: [renewed, clip] });
-    expect(state).toMatchObject({ mediaDetailsEditing: false, mediaMetadataDraft: { display_name: 'Host name', caption: 'Left leg' } });
-    state = workspaceReducer(state, { type: 'mediaDetailsEditingToggled' });
-    state = workspaceReducer(state, { type: 'mediaItemSelected', item: clip });
-    expect(state).toMatchObject({ mediaDetailsEditing: false, mediaMetadataDraft: { display_name: 'gait.webm', caption: '' } });
-  });
-
-  it('a saved detail reaches every copy of the record', () => {
-    const state = workspaceReducer(
-      { ...initialWorkspaceState, mediaLibrary: [photo, clip], sessionMedia: [photo], sessionEditNewMedia: [photo], selectedMediaItem: photo },
-      { type: 'mediaDetailsSaved', path: photo.path, details: { display_name: 'Leg', caption: 'c' } },
-    );
-    for (const copy of [state.mediaLibrary[0], state.sessionMedia[0], state.sessionEditNewMedia[0], state.selectedMediaItem])
-      expect(copy).toMatchObject({ display_name: 'Leg', caption: 'c' });
-    expect(state.mediaLibrary[1]).toBe(clip);
-  });
-});
-
 describe('the media viewer', () => {
   let listed: MediaRecord[];
   const open = async (overrides = {}) => {
     listed = [photo, clip, sheet];
     const bridge = installFakeBridge({
-      start_here_exists: () => true,
-      read_project_direction: () => ({ goal: 'g', stage: '', problem: '', constraints: '', next_action: '' }),
-      list_sessions: () => [],
       list_media: () => listed,
       delete_media_file: ({ path: deleted }) => {
         listed = listed.filter((item) => item.path !== deleted);
@@ -71,7 +45,22 @@ describe('the media viewer', () => {
       open_file: () => null,
       ...overrides,
     });
-    render(<WorkspaceScreen name="Arm" path={path} />);
+    // The library until a category is opened, then the viewer; the screen reloads its lists after a change.
+    renderFeature(path, {
+      reducer: mediaReducer,
+      initial: { ...initialMediaState, mediaLibrary: listed, listed: true },
+      handlers: (screen, slice) =>
+        createMediaHandlers(screen, slice, {
+          reload: async () => slice.dispatch({ type: 'mediaListed', mediaLibrary: await screen.invoke('list_media', { path }) }),
+          detailsSaved: () => undefined,
+        }),
+      view: ({ state, handlers, messages }) =>
+        state.selectedMediaCategory === null ? (
+          <MediaLibrary media={state.mediaLibrary} listed={state.listed} onOpenCategory={handlers.onOpenMediaCategory} />
+        ) : (
+          <MediaViewer media={state} messages={messages} handlers={handlers} onBack={() => undefined} />
+        ),
+    });
     fireEvent.click(await screen.findByRole('button', { name: /Build Assembly/ }));
     return bridge;
   };
@@ -124,6 +113,6 @@ describe('the media viewer', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Media deleted from vorrel.');
     expect(localStorage.getItem(storageKeys.mediaMetadata(photo.path))).toBeNull();
     await waitFor(() => expect(gallery().getAllByRole('button')).toHaveLength(2));
-    expect(bridge.names().slice(-3)).toEqual(['delete_media_file', 'list_sessions', 'list_media']);
+    expect(bridge.names().slice(-2)).toEqual(['delete_media_file', 'list_media']);
   });
 });

@@ -1,43 +1,41 @@
-import { PencilIcon, TrashIcon } from '../../app/icons';
-import { Messages } from '../../app/messages';
-import { classes, styles } from '../../app/styles';
+import { useMemo } from 'react';
+import { PencilIcon, TrashIcon } from '../../components/icons';
+import { LabelledField } from '../../components/labelled-field';
+import { MediaThumbnail } from '../../components/media-thumbnail';
+import { Messages } from '../../components/messages';
+import { classes, styles } from '../../components/styles';
 import { categoryWords, timeText } from '../../lib/display';
-import type { MediaRecord } from '../../lib/types';
-import type { MediaMetadataDraft } from '../workspace/workspace-state';
-import { shownName } from './display-overrides';
-import { MediaThumbnail } from './media-thumbnail';
+import { shownName } from '../../lib/display-overrides';
+import type { ScreenMessages } from '../../lib/screen-context';
+import type { MediaHandlers } from './media-handlers';
+import { categoryItems, type MediaState } from './media-state';
 import './media.css';
 
 export interface MediaViewerProps {
-  selectedMediaCategory: string | null;
-  selectedMediaItem: MediaRecord | null;
-  selectedCategoryItems: readonly MediaRecord[];
-  mediaDetailsEditing: boolean;
-  mediaMetadataDraft: MediaMetadataDraft;
-  status: string;
-  error: string;
+  media: MediaState;
+  messages: ScreenMessages;
+  handlers: MediaHandlers;
   onBack: () => void;
-  onSelectMediaItem: (item: MediaRecord) => void;
-  onToggleMediaDetailsEditing: () => void;
-  onDeleteSelectedMedia: () => void;
-  onMediaMetadataDraftChange: (changes: Partial<MediaMetadataDraft>) => void;
-  onSaveSelectedMediaDetails: () => void;
-  onOpenFile: (path: string) => void;
 }
 
 // One media category: the selected item large with its details, the category's gallery beside it.
-export function MediaViewer(props: MediaViewerProps) {
-  const item = props.selectedMediaItem;
+export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerProps) {
+  const item = media.selectedMediaItem;
+  const { mediaLibrary, selectedMediaCategory } = media;
+  const gallery = useMemo(
+    () => categoryItems({ mediaLibrary, selectedMediaCategory }),
+    [mediaLibrary, selectedMediaCategory],
+  );
   return (
     <section className={styles.focusPanel} aria-label="Media viewer">
       <div className={styles.panelHeader}>
         <div>
           <h2 className={styles.panelTitle}>
-            {props.selectedMediaCategory ? categoryWords(props.selectedMediaCategory) : 'Media'}
+            {media.selectedMediaCategory ? categoryWords(media.selectedMediaCategory) : 'Media'}
           </h2>
           <p className={styles.subtle}>Browse media inside the vorrel without leaving the workspace.</p>
         </div>
-        <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+        <button type="button" className={styles.ghostButton} onClick={onBack}>
           Back to Workspace
         </button>
       </div>
@@ -45,7 +43,7 @@ export function MediaViewer(props: MediaViewerProps) {
         <div className="mediaViewerMain">
           {item ? (
             <>
-              <MediaThumbnail key={item.path} record={item} size="viewer" onOpenFile={props.onOpenFile} />
+              <MediaThumbnail key={item.path} record={item} size="viewer" onOpenFile={(path) => void handlers.onOpenFile(path)} />
               <div className="mediaDetails">
                 <div className="mediaDetailsText">
                   <strong className="mediaDetailsName">{shownName(item)}</strong>
@@ -59,8 +57,8 @@ export function MediaViewer(props: MediaViewerProps) {
                     className="mediaIconButton"
                     title="Edit media details"
                     aria-label="Edit media details"
-                    aria-pressed={props.mediaDetailsEditing}
-                    onClick={props.onToggleMediaDetailsEditing}
+                    aria-pressed={media.mediaDetailsEditing}
+                    onClick={handlers.onToggleMediaDetailsEditing}
                   >
                     <PencilIcon />
                   </button>
@@ -69,38 +67,33 @@ export function MediaViewer(props: MediaViewerProps) {
                     className="mediaIconButton mediaDeleteButton"
                     title="Delete media"
                     aria-label="Delete media"
-                    onClick={props.onDeleteSelectedMedia}
+                    onClick={() => void handlers.onDeleteSelectedMedia()}
                   >
                     <TrashIcon />
                   </button>
                 </div>
               </div>
-              {props.mediaDetailsEditing && (
+              {media.mediaDetailsEditing && (
                 <div className="mediaDetailsEditor">
-                  <label className={styles.label} htmlFor="media-display-name">
-                    Display Name
-                  </label>
-                  <input
+                  <LabelledField
                     id="media-display-name"
-                    className={styles.input}
+                    label="Display Name"
                     placeholder="Name this media"
-                    value={props.mediaMetadataDraft.display_name}
-                    onChange={(event) => props.onMediaMetadataDraftChange({ display_name: event.target.value })}
+                    value={media.mediaMetadataDraft.display_name}
+                    onChange={(display_name) => handlers.onMediaMetadataDraftChange({ display_name })}
                   />
-                  <label className={styles.label} htmlFor="media-caption">
-                    Caption
-                  </label>
-                  <textarea
+                  <LabelledField
                     id="media-caption"
-                    className={styles.textarea}
+                    label="Caption"
                     placeholder="What does this show?"
-                    value={props.mediaMetadataDraft.caption}
-                    onChange={(event) => props.onMediaMetadataDraftChange({ caption: event.target.value })}
+                    value={media.mediaMetadataDraft.caption}
+                    onChange={(caption) => handlers.onMediaMetadataDraftChange({ caption })}
+                    multiline
                   />
                   <button
                     type="button"
                     className={classes(styles.ghostButton, 'mediaSaveDetails')}
-                    onClick={props.onSaveSelectedMediaDetails}
+                    onClick={handlers.onSaveSelectedMediaDetails}
                   >
                     Save Media Details
                   </button>
@@ -113,13 +106,13 @@ export function MediaViewer(props: MediaViewerProps) {
         </div>
         <aside className="mediaGallery" aria-label="Gallery">
           <div className="mediaGalleryTitle">Gallery</div>
-          {props.selectedCategoryItems.map((entry) => (
+          {gallery.map((entry) => (
             <button
               key={entry.path}
               type="button"
               className={classes('mediaGalleryItem', entry.path === item?.path && 'selected')}
               aria-current={entry.path === item?.path ? 'true' : undefined}
-              onClick={() => props.onSelectMediaItem(entry)}
+              onClick={() => handlers.onSelectMediaItem(entry)}
             >
               <MediaThumbnail record={entry} size="small" />
               <span className="mediaGalleryName">{shownName(entry)}</span>
@@ -127,7 +120,7 @@ export function MediaViewer(props: MediaViewerProps) {
           ))}
         </aside>
       </div>
-      <Messages status={props.status} error={props.error} />
+      <Messages status={messages.status} error={messages.error} />
     </section>
   );
 }

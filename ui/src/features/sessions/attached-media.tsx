@@ -1,8 +1,8 @@
 import { useId } from 'react';
-import { styles } from '../../app/styles';
+import { styles } from '../../components/styles';
 import { categoryWords } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
-import { MediaThumbnail } from '../media/media-thumbnail';
+import { MediaThumbnail } from '../../components/media-thumbnail';
 import './sessions.css';
 
 // The box that offers "Attach Media" for the session's type; the category sent is the type's label.

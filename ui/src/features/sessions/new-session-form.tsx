@@ -1,9 +1,10 @@
 import { useId } from 'react';
-import { Messages } from '../../app/messages';
-import { classes, styles } from '../../app/styles';
+import { LabelledField } from '../../components/labelled-field';
+import { Messages } from '../../components/messages';
+import { classes, styles } from '../../components/styles';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
-import { sessionTypes, type SessionType } from './session-types';
+import { sessionTypes, type SessionType } from '../../lib/session-types';
 import './sessions.css';
 
 export interface NewSessionFormProps {
@@ -64,28 +65,23 @@ export function NewSessionForm(props: NewSessionFormProps) {
         ))}
       </div>
 
-      <label className={styles.label} htmlFor={`${id}-title`}>
-        Session Title
-      </label>
-      <input
+      <LabelledField
         id={`${id}-title`}
-        className={styles.input}
+        label="Session Title"
         value={props.sessionTitle}
         placeholder="Prototype V1 wiring test"
-        onChange={(event) => props.onSessionTitleChange(event.target.value)}
+        onChange={props.onSessionTitleChange}
       />
 
       {props.newSessionTemplate.fields.map((field, index) => (
         <div key={field.label}>
-          <label className={styles.label} htmlFor={`${id}-field-${index}`}>
-            {field.label}
-          </label>
-          <textarea
+          <LabelledField
             id={`${id}-field-${index}`}
-            className={styles.textarea}
+            label={field.label}
             value={props.sessionFields[field.label] ?? ''}
             placeholder={field.placeholder}
-            onChange={(event) => props.onSessionFieldChange(field.label, event.target.value)}
+            onChange={(text) => props.onSessionFieldChange(field.label, text)}
+            multiline
           />
         </div>
       ))}

@@ -1,4 +1,4 @@
-import { cleanActionLine, parseActionList, writeActionList } from '../direction/action-list';
+import { cleanActionLine, parseActionList, writeActionList } from '../../lib/action-list';
 
 // The labels of the fields that say what to do next; matched exactly, letter case included.
 export const nextStepLabels: ReadonlySet<string> = new Set([

@@ -1,8 +1,8 @@
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
 import { timeText } from '../../lib/display';
 import type { SessionListEntry } from '../../lib/types';
-import type { SessionType } from './session-types';
+import type { SessionType } from '../../lib/session-types';
 import './sessions.css';
 
 export interface SessionCategoryHistoryProps {

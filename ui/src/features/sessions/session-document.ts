@@ -1,5 +1,5 @@
-import { trimStart, trimText, splitLines } from './session-text';
-import { resolveSessionType, sessionTypeById } from './session-types';
+import { trimStart, trimText, splitLines } from '../../lib/session-text';
+import { resolveSessionType, sessionTypeById } from '../../lib/session-types';
 
 // The page's record of one session while it is viewed or edited.
 export interface SessionForm {

@@ -1,4 +1,4 @@
-import { splitLines, trimText } from './session-text';
+import { splitLines, trimText } from '../../lib/session-text';
 import { noMediaText, type SessionForm } from './session-document';
 
 // How the viewer reads a session without showing its markdown: summary rows found by label synonyms, a

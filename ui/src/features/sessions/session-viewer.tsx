@@ -1,11 +1,12 @@
 import { useId } from 'react';
-import { Messages } from '../../app/messages';
-import { styles } from '../../app/styles';
+import { LabelledField } from '../../components/labelled-field';
+import { Messages } from '../../components/messages';
+import { styles } from '../../components/styles';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
 import type { SessionForm } from './session-document';
 import { documentTimeText, evidenceSummary, isMeaningful, sessionStatus, statusTone, summaryRows, type SummaryRow } from './session-summary';
-import { sessionTypes, type SessionType } from './session-types';
+import { sessionTypes, type SessionType } from '../../lib/session-types';
 import './sessions.css';
 
 export interface SessionViewerProps {
@@ -79,15 +80,12 @@ function SessionEditForm(props: SessionViewerProps) {
   const type = props.viewedSessionTemplate;
   return (
     <div>
-      <label className={styles.label} htmlFor={`${id}-title`}>
-        Session Title
-      </label>
-      <input
+      <LabelledField
         id={`${id}-title`}
-        className={styles.input}
+        label="Session Title"
         value={form.title}
         placeholder="Session title"
-        onChange={(event) => props.onSessionFormChange({ title: event.target.value })}
+        onChange={(title) => props.onSessionFormChange({ title })}
       />
       <label className={styles.label} htmlFor={`${id}-type`}>
         Session Type
@@ -111,15 +109,13 @@ function SessionEditForm(props: SessionViewerProps) {
       {/* Fields the type lacks stay in the form and are saved with it, but are not offered here. */}
       {type.fields.map((field, index) => (
         <div key={field.label}>
-          <label className={styles.label} htmlFor={`${id}-field-${index}`}>
-            {field.label}
-          </label>
-          <textarea
+          <LabelledField
             id={`${id}-field-${index}`}
-            className={styles.textarea}
+            label={field.label}
             value={form.fields.get(field.label) ?? ''}
             placeholder={field.placeholder}
-            onChange={(event) => props.onSessionFieldChange(field.label, event.target.value)}
+            onChange={(text) => props.onSessionFieldChange(field.label, text)}
+            multiline
           />
         </div>
       ))}

@@ -1,20 +1,17 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import { sessionTypeById } from '../../lib/session-types';
+import type { MediaRecord, SessionListEntry } from '../../lib/types';
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { renderFeature } from '../../test/feature-harness';
 import { SessionCategoryHistory } from './session-category-history';
-import { sessionTypeById } from './session-types';
+import { createSessionHandlers } from './session-handlers';
+import { initialSessionsState, sessionsReducer, type SessionsState } from './session-state';
+import { NewSessionView, SessionCategoryView, SessionViewerView } from './session-views';
 
-// The session views driven through the whole screen over the fake bridge.
+// The session views over the fake bridge. The screen around them is stood in for: the lists reload by
+// asking for the session list, and a saved session's fields are kept as they are handed over.
 
 const path = '/home/u/Projects/Vorrels/arm';
-const direction: ProjectDirection = {
-  goal: 'Build a robot arm',
-  stage: '',
-  problem: '',
-  constraints: '',
-  next_action: '### Active\n- wire motor\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
-};
 const entry: SessionListEntry = {
   title: 'Wiring',
   file_name: '2-wiring.md',
@@ -33,11 +30,7 @@ const photo: MediaRecord = {
 
 function host(overrides: FakeHandlers = {}): FakeHandlers {
   return {
-    start_here_exists: () => true,
-    read_project_direction: () => direction,
     list_sessions: () => [entry],
-    list_media: () => [],
-    save_start_here: () => null,
     create_session: () => `${path}/sessions/5-bracket.md`,
     select_and_copy_media: () => [photo],
     delete_media_file: () => null,
@@ -47,12 +40,46 @@ function host(overrides: FakeHandlers = {}): FakeHandlers {
 
 const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
-const dashboardShown = () => screen.queryByRole('heading', { name: 'Focus Workspace' }) !== null;
 
-async function openNewSessionForm(overrides: FakeHandlers = {}) {
+// The fields each save handed over, in order; `handOver` answers for the next one.
+let handedOver: ReadonlyMap<string, string>[];
+let handOver: () => Promise<void>;
+
+function renderSessions(initial: SessionsState, view: 'form' | 'history') {
+  handedOver = [];
+  handOver = async () => undefined;
+  return renderFeature(path, {
+    reducer: sessionsReducer,
+    initial,
+    handlers: (screen, slice) =>
+      createSessionHandlers(screen, slice, {
+        reload: async () => slice.dispatch({ type: 'sessionsListed', sessions: await screen.invoke('list_sessions', { path }) }),
+        sessionSaved: (fields) => {
+          handedOver.push(fields);
+          return handOver();
+        },
+        linkedSessionSaved: () => undefined,
+      }),
+    view: ({ state, handlers, messages }) =>
+      view === 'form' ? (
+        <>
+          <button type="button" onClick={handlers.onStartStandaloneSession}>
+            New Session Log
+          </button>
+          <NewSessionView sessions={state} messages={messages} handlers={handlers} />
+        </>
+      ) : state.selectedSession === null ? (
+        <SessionCategoryView sessions={state} messages={messages} handlers={handlers} onBack={() => undefined} />
+      ) : (
+        <SessionViewerView sessions={state} messages={messages} handlers={handlers} onBack={() => undefined} />
+      ),
+  });
+}
+
+function openNewSessionForm(overrides: FakeHandlers = {}) {
   const bridge = installFakeBridge(host(overrides));
-  render(<WorkspaceScreen name="Arm" path={path} />);
-  fireEvent.click(await screen.findByRole('button', { name: 'New Session Log' }));
+  renderSessions({ ...initialSessionsState, sessions: [entry], listed: true }, 'form');
+  click('New Session Log');
   return bridge;
 }
 
@@ -60,7 +87,7 @@ afterEach(() => localStorage.clear());
 
 describe('the new-session form', () => {
   it('keeps texts of shared labels across a type switch and sends only the template fields', async () => {
-    const bridge = await openNewSessionForm();
+    const bridge = openNewSessionForm();
     expect(screen.getByRole('button', { name: /^Other/ })).toHaveAttribute('aria-pressed', 'true');
     click(/^Design \/ CAD/);
     type('Rough Notes', 'messy');
@@ -86,7 +113,6 @@ describe('the new-session form', () => {
     click('Save Session Inside Vorrel');
 
     expect(await screen.findByRole('status')).toHaveTextContent(`Session saved inside vorrel: ${path}/sessions/5-bracket.md`);
-    expect(dashboardShown()).toBe(true);
     expect(bridge.calls.find((call) => call.name === 'create_session')?.args).toEqual({
       path,
       title: '  Bracket ',
@@ -102,18 +128,30 @@ describe('the new-session form', () => {
       ],
       media: [{ ...photo, display_name: 'Front', caption: 'the bracket' }],
     });
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toBe(
-      '### Active\n- WIRE motor\n- order screws\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
-    );
+    // The saved fields are handed over, in the template's order, as they were sent.
+    expect(handedOver.map((fields) => [...fields])).toEqual([
+      [
+        ['Rough Notes', 'messy'],
+        ['Goal', ''],
+        ['What I Changed', 'wall 2mm'],
+        ['What Worked', ''],
+        ['What Failed', ''],
+        ['Decisions Made', ''],
+        ['Next Action', '- WIRE motor\n  order screws '],
+      ],
+    ]);
     // The lists reload after the save.
-    expect(bridge.names().slice(-2)).toEqual(['list_sessions', 'list_media']);
+    expect(bridge.names().slice(-1)).toEqual(['list_sessions']);
     // The type stays, the texts go.
+    expect(screen.getByRole('button', { name: /^Other/ })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByLabelText('Session Title')).toHaveValue('');
     click('New Session Log');
     expect(screen.getByLabelText('Rough Notes')).toHaveValue('');
   }, 30000);
 
-  it('a failing harvest leaves the form open with its contents; saving again creates again', async () => {
-    const bridge = await openNewSessionForm({ save_start_here: fails('Disk full') });
+  it('a failing hand-over leaves the form open with its contents; saving again creates again', async () => {
+    const bridge = openNewSessionForm();
+    handOver = () => Promise.reject('Disk full');
     type('Session Title', 'Bracket');
     type('Next Action', 'print');
     click('Save Session Inside Vorrel');
@@ -125,7 +163,7 @@ describe('the new-session form', () => {
   });
 
   it('a cancelled dialog changes nothing and clears both lines; Remove deletes the copied file', async () => {
-    const bridge = await openNewSessionForm({ create_session: fails('Read-only file system') });
+    const bridge = openNewSessionForm({ create_session: fails('Read-only file system') });
     click('Save Session Inside Vorrel');
     await screen.findByRole('alert');
     bridge.set('select_and_copy_media', () => []);
@@ -154,8 +192,7 @@ describe('history and viewer', () => {
     const bridge = installFakeBridge(
       host({ read_session_file: () => document, save_session_file: () => null, delete_session_file: () => null, ...overrides }),
     );
-    render(<WorkspaceScreen name="Arm" path={path} />);
-    fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
+    renderSessions({ ...initialSessionsState, sessions: [entry], listed: true, selectedSessionCategory: 'electronics-wiring' }, 'history');
     fireEvent.click(within(screen.getByRole('listitem')).getByRole('button', { name: /Wiring/ }));
     await screen.findByRole('button', { name: 'Edit Session' });
     return bridge;
@@ -183,11 +220,11 @@ describe('history and viewer', () => {
     expect(saved?.path).toBe(entry.path);
     expect(saved?.content).toContain('## Next Electrical Step\nmeasure ripple\n\n## Status\nDone\n\n## Evidence / Media\n');
     expect(saved?.content).toMatch(/- \[x\] P \(p\.png\)\n {2}- Path: \/p\.png\n- \[a\.png\]\(.*a\.png\)\n$/);
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toMatch(/^### Active\n- measure ripple\n- wire motor/);
+    expect(handedOver.map((fields) => fields.get('Next Electrical Step'))).toEqual(['measure ripple']);
     expect(screen.getByRole('button', { name: 'Edit Session' })).toBeInTheDocument();
   });
 
-  it('deleting the viewed session asks with its title and returns to the dashboard', async () => {
+  it('deleting the viewed session asks with its title and leaves the viewer', async () => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     const bridge = await openViewer();
     click('Delete');
@@ -197,7 +234,7 @@ describe('history and viewer', () => {
     click('Delete');
     expect(await screen.findByText('Session deleted.')).toBeInTheDocument();
     expect(bridge.calls.find((call) => call.name === 'delete_session_file')?.args).toEqual({ path: entry.path });
-    expect(dashboardShown()).toBe(true);
+    expect(screen.queryByRole('button', { name: 'Edit Session' })).toBeNull();
     confirm.mockRestore();
   });
 

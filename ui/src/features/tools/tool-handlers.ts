@@ -1,18 +1,26 @@
-import { errorText, type WorkspaceContext } from '../workspace/workspace-context';
+import type { ScreenContext, Slice } from '../../lib/screen-context';
+import type { ToolsAction, ToolsState } from './tools-state';
 import { clickTemporaryLink, googleDriveAddress, newGoogleDocAddress } from './web-links';
+
+export type ToolHandlers = ReturnType<typeof createToolHandlers>;
 
 type LaunchCommand = 'open_folder' | 'open_vscode' | 'open_terminal' | 'open_freecad';
 type FolderCommand = 'open_subfolder' | 'open_vscode_subfolder';
 
 // The launches of the tools panel and the external tools block. A success shows nothing; a failure shows the
 // host's text. Opening the folder or VS Code on the root keeps the status line, the others clear it.
-export function createToolHandlers({ path, dispatch, invoke }: WorkspaceContext, fallback = clickTemporaryLink) {
+export function createToolHandlers(
+  screen: ScreenContext,
+  { dispatch }: Slice<ToolsState, ToolsAction>,
+  fallback = clickTemporaryLink,
+) {
+  const { path, invoke } = screen;
   const launch = async (keepStatus: boolean, call: () => Promise<null>) => {
-    dispatch({ type: 'messagesCleared', keepStatus });
+    screen.clearMessages({ keepStatus });
     try {
       await call();
     } catch (failure) {
-      dispatch({ type: 'failed', error: errorText(failure) });
+      screen.showError(failure);
     }
   };
   const root = (name: LaunchCommand) => () => launch(name === 'open_folder' || name === 'open_vscode', () => invoke(name, { path }));
@@ -20,7 +28,7 @@ export function createToolHandlers({ path, dispatch, invoke }: WorkspaceContext,
   // A web address goes to the desktop's default handler; when that fails the temporary link is tried, and
   // neither way shows a message.
   const openLink = (address: string) => async () => {
-    dispatch({ type: 'messagesCleared', keepStatus: true });
+    screen.clearMessages({ keepStatus: true });
     try {
       await invoke('open_file', { path: address });
     } catch {
@@ -28,7 +36,9 @@ export function createToolHandlers({ path, dispatch, invoke }: WorkspaceContext,
     }
   };
   return {
+    onToggleToolDock: () => dispatch({ type: 'toolDockToggled' }),
     onCloseToolDock: () => dispatch({ type: 'toolDockClosed' }),
+    onToggleExternalTools: () => dispatch({ type: 'externalToolsToggled' }),
     onOpenFolder: root('open_folder'),
     onOpenVSCode: root('open_vscode'),
     onOpenTerminal: root('open_terminal'),

@@ -1,50 +1,44 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useZoomFactor } from '../../app/zoom-frame';
+import { useZoomFactor } from '../../components/zoom-frame';
+import type { ToolHandlers } from './tool-handlers';
 import './tools.css';
 
 export interface ToolsPanelProps {
   open: boolean;
-  onClose: () => void;
-  onOpenVSCode: () => void;
-  onOpenVSCodeSubfolder: (folder: string) => void;
-  onOpenFreeCAD: () => void;
-  onOpenTerminal: () => void;
-  onOpenSubfolder: (folder: string) => void;
-  onOpenGoogleDrive: () => void;
-  onOpenNewGoogleDoc: () => void;
+  handlers: ToolHandlers;
 }
 
 interface Tool {
   title: string;
   line: string;
-  run: (props: ToolsPanelProps) => void;
+  run: (handlers: ToolHandlers) => Promise<void>;
 }
 
 const sections: readonly { title: string; tools: readonly Tool[] }[] = [
   {
     title: 'Cloud Notes',
     tools: [
-      { title: 'Google Drive', line: 'Folders, SOPs, media, and notes.', run: (p) => p.onOpenGoogleDrive() },
-      { title: 'New Google Doc', line: 'Notes, SOP drafts, and writeups.', run: (p) => p.onOpenNewGoogleDoc() },
+      { title: 'Google Drive', line: 'Folders, SOPs, media, and notes.', run: (h) => h.onOpenGoogleDrive() },
+      { title: 'New Google Doc', line: 'Notes, SOP drafts, and writeups.', run: (h) => h.onOpenNewGoogleDoc() },
     ],
   },
   {
     title: 'Local Project',
     tools: [
-      { title: 'Project Folder', line: 'Open the vorrel root folder.', run: (p) => p.onOpenSubfolder('.') },
-      { title: 'VS Code', line: 'Open the full vorrel project.', run: (p) => p.onOpenVSCode() },
-      { title: 'Terminal', line: 'Open terminal at the vorrel root.', run: (p) => p.onOpenTerminal() },
-      { title: 'FreeCAD', line: 'Open mechanical notes/models.', run: (p) => p.onOpenFreeCAD() },
+      { title: 'Project Folder', line: 'Open the vorrel root folder.', run: (h) => h.onOpenSubfolder('.') },
+      { title: 'VS Code', line: 'Open the full vorrel project.', run: (h) => h.onOpenVSCode() },
+      { title: 'Terminal', line: 'Open terminal at the vorrel root.', run: (h) => h.onOpenTerminal() },
+      { title: 'FreeCAD', line: 'Open mechanical notes/models.', run: (h) => h.onOpenFreeCAD() },
     ],
   },
   {
     title: 'Vorrel Subfolders',
     tools: [
-      { title: 'Sessions Folder', line: 'Open saved session logs.', run: (p) => p.onOpenSubfolder('sessions') },
-      { title: 'Media Folder', line: 'Open attached media evidence.', run: (p) => p.onOpenSubfolder('media') },
-      { title: 'Sessions in VS Code', line: 'Edit session markdown directly.', run: (p) => p.onOpenVSCodeSubfolder('sessions') },
-      { title: 'Media in VS Code', line: 'Review media files directly.', run: (p) => p.onOpenVSCodeSubfolder('media') },
+      { title: 'Sessions Folder', line: 'Open saved session logs.', run: (h) => h.onOpenSubfolder('sessions') },
+      { title: 'Media Folder', line: 'Open attached media evidence.', run: (h) => h.onOpenSubfolder('media') },
+      { title: 'Sessions in VS Code', line: 'Edit session markdown directly.', run: (h) => h.onOpenVSCodeSubfolder('sessions') },
+      { title: 'Media in VS Code', line: 'Review media files directly.', run: (h) => h.onOpenVSCodeSubfolder('media') },
     ],
   },
 ];
@@ -53,10 +47,10 @@ const sections: readonly { title: string; tools: readonly Tool[] }[] = [
 // wherever the screen is scrolled; the zoom is applied to its own layer instead.
 export function ToolsPanel(props: ToolsPanelProps) {
   if (!props.open) return null;
-  return createPortal(<OpenToolsPanel {...props} />, document.body);
+  return createPortal(<OpenToolsPanel handlers={props.handlers} />, document.body);
 }
 
-function OpenToolsPanel(props: ToolsPanelProps) {
+function OpenToolsPanel({ handlers }: { handlers: ToolHandlers }) {
   const zoom = useZoomFactor();
   const dialog = useRef<HTMLDivElement>(null);
 
@@ -88,7 +82,7 @@ function OpenToolsPanel(props: ToolsPanelProps) {
       data-testid="tools-backdrop"
       // A press decides: one that starts on the backdrop closes, one that starts in the panel never does.
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget || event.target === event.currentTarget.firstChild) props.onClose();
+        if (event.target === event.currentTarget || event.target === event.currentTarget.firstChild) handlers.onCloseToolDock();
       }}
     >
       <div className="toolsZoomLayer" style={{ ['--tools-zoom' as string]: zoom }}>
@@ -107,7 +101,7 @@ function OpenToolsPanel(props: ToolsPanelProps) {
               <h2 className="toolsTitle">Open project tools</h2>
               <p className="toolsLine">Quick-launch local folders, editor windows, notes, and design tools.</p>
             </div>
-            <button type="button" className="toolsClose" aria-label="Close" onClick={props.onClose}>
+            <button type="button" className="toolsClose" aria-label="Close" onClick={handlers.onCloseToolDock}>
               ×
             </button>
           </div>
@@ -117,7 +111,7 @@ function OpenToolsPanel(props: ToolsPanelProps) {
                 <h3 className="toolsSectionTitle">{section.title}</h3>
                 <div className="toolsGrid">
                   {section.tools.map((tool) => (
-                    <button key={tool.title} type="button" className="toolsButton" onClick={() => tool.run(props)}>
+                    <button key={tool.title} type="button" className="toolsButton" onClick={() => void tool.run(handlers)}>
                       <span className="toolsButtonTitle">{tool.title}</span>
                       <span className="toolsButtonLine">{tool.line}</span>
                     </button>

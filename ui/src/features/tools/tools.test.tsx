@@ -1,16 +1,17 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
-import { WorkspaceScreen } from '../workspace/workspace-screen';
+import { Messages } from '../../components/messages';
+import { renderFeature } from '../../test/feature-harness';
+import { ExternalTools } from './external-tools';
+import { createToolHandlers } from './tool-handlers';
+import { ToolsPanel } from './tools-panel';
+import { initialToolsState, toolsReducer } from './tools-state';
 import { googleDriveAddress, newGoogleDocAddress } from './web-links';
 
 const path = '/home/u/Projects/Vorrels/rover';
 
 function existing(overrides: FakeHandlers = {}): FakeHandlers {
   return {
-    start_here_exists: () => true,
-    read_project_direction: () => ({ goal: 'Climb', stage: '', problem: '', constraints: '', next_action: '' }),
-    list_sessions: () => [],
-    list_media: () => [],
     open_folder: () => null,
     open_subfolder: () => null,
     open_vscode: () => null,
@@ -18,16 +19,34 @@ function existing(overrides: FakeHandlers = {}): FakeHandlers {
     open_terminal: () => null,
     open_freecad: () => null,
     open_file: () => null,
-    read_context_pack: () => '# Pack\n',
     ...overrides,
   };
 }
 
-async function openScreen(overrides: FakeHandlers = {}) {
+// The tools with the button that opens the panel (the dashboard's "Tools"), the external tools block and
+// the screen's message lines.
+function openTools(overrides: FakeHandlers = {}) {
   const bridge = installFakeBridge(existing(overrides));
-  render(<WorkspaceScreen name="Rover" path={path} />);
-  await screen.findByRole('heading', { name: 'Focus Workspace' });
-  await waitFor(() => expect(bridge.names()).toContain('list_media'));
+  renderFeature(path, {
+    reducer: toolsReducer,
+    initial: initialToolsState,
+    handlers: (screen, slice) => createToolHandlers(screen, slice),
+    view: ({ state, handlers, messages }) => (
+      <>
+        <button type="button" onClick={handlers.onToggleToolDock}>
+          Tools
+        </button>
+        <ToolsPanel open={state.toolDockOpen} handlers={handlers} />
+        <ExternalTools
+          showExternalTools={state.showExternalTools}
+          onToggleExternalTools={handlers.onToggleExternalTools}
+          onOpenFolder={() => void handlers.onOpenFolder()}
+          onOpenVSCode={() => void handlers.onOpenVSCode()}
+        />
+        <Messages status={messages.status} error={messages.error} />
+      </>
+    ),
+  });
   return bridge;
 }
 
@@ -37,7 +56,7 @@ const sent = (bridge: ReturnType<typeof installFakeBridge>) =>
 
 describe('the tools panel', () => {
   it('sends each button\'s command with the vorrel path and stays open', async () => {
-    const bridge = await openScreen();
+    const bridge = openTools();
     fireEvent.click(screen.getByRole('button', { name: 'Tools' }));
     const dialog = within(panel()!);
     expect(dialog.getAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual([
@@ -78,7 +97,7 @@ describe('the tools panel', () => {
   });
 
   it('closes on ×, on a press on the backdrop, and never on a press inside', async () => {
-    await openScreen();
+    openTools();
     const tools = screen.getByRole('button', { name: 'Tools' });
     // A real press focuses the button; focus goes back to it when the panel closes.
     tools.focus();
@@ -102,7 +121,7 @@ describe('the tools panel', () => {
 
   it('a failed launch shows the host text; a failed web address falls back silently', async () => {
     const notFound = 'FreeCAD was not found. CAD folder opened instead. Add freecad to PATH or install FreeCAD.';
-    const bridge = await openScreen({ open_freecad: fails(notFound), open_file: fails('No such file or directory') });
+    const bridge = openTools({ open_freecad: fails(notFound), open_file: fails('No such file or directory') });
     const clicked: string[] = [];
     const onClick = (event: MouseEvent) => {
       const link = event.target as HTMLAnchorElement;
@@ -127,10 +146,8 @@ describe('the tools panel', () => {
 });
 
 describe('the external tools block', () => {
-  it('toggles, sends open_folder and open_vscode keeping the status, and starts collapsed after another view', async () => {
-    const bridge = await openScreen({ open_vscode: fails('VS Code failed to open vorrel root: Permission denied') });
-    fireEvent.click(screen.getByRole('button', { name: 'Copy' }));
-    await waitFor(() => expect(screen.queryByRole('alert')).not.toBeNull());
+  it('toggles, and sends open_folder and open_vscode, showing a failure as the host said it', async () => {
+    const bridge = openTools({ open_vscode: fails('VS Code failed to open vorrel root: Permission denied') });
     expect(screen.queryByRole('button', { name: /Open Project Folder/ })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Show External Tools' }));
     fireEvent.click(screen.getByRole('button', { name: /Open Project Folder/ }));
@@ -140,10 +157,7 @@ describe('the external tools block', () => {
       ['open_folder', { path }],
       ['open_vscode', { path }],
     ]);
-    fireEvent.click(screen.getByRole('button', { name: 'Open' }));
-    await screen.findByRole('heading', { name: 'AI Context Pack' });
-    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Hide External Tools' }));
     expect(screen.getByRole('button', { name: 'Show External Tools' })).toHaveAttribute('aria-expanded', 'false');
-    await act(async () => undefined);
   });
 });

@@ -1,0 +1,143 @@
+import { useEffect } from 'react';
+import { actionDraftKey, formFromStoredDraft, freshActionForm, storedActionDraft, type ActionSessionDraft } from '../../features/actions/action-session-draft';
+import { stripTags } from '../../features/actions/action-rules';
+import { promotedStatus, sessionDraftFromCapture } from '../../features/capture/capture-promotion';
+import type { QuickCapture } from '../../features/capture/capture-store';
+import type { DirectionHandlers } from '../../features/direction/direction-handlers';
+import type { MediaAction, MediaMetadataDraft, MediaState } from '../../features/media/media-state';
+import { harvestNextSteps } from '../../features/sessions/next-step-harvest';
+import { parseSessionDocument } from '../../features/sessions/session-document';
+import type { SessionLink, SessionsAction, SessionsState } from '../../features/sessions/session-state';
+import { withDisplayOverride } from '../../lib/display-overrides';
+import type { NewSessionDraft } from '../../lib/session-types';
+import type { ScreenContext, Slice } from '../../lib/screen-context';
+import { readStored, removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
+import type { WorkspaceState } from './workspace-state';
+
+// The flows that cross features: what one feature hands over, another takes up. The features know nothing
+// of each other; the screen wires them together here.
+
+export type WorkspaceFlows = ReturnType<typeof createWorkspaceFlows>;
+
+export interface FlowParts {
+  screen: ScreenContext;
+  direction: Pick<DirectionHandlers, 'updateActionList'>;
+  sessions: Slice<SessionsState, SessionsAction>;
+  media: Slice<MediaState, MediaAction>;
+}
+
+export function createWorkspaceFlows({ screen, direction, sessions, media }: FlowParts) {
+  const { path, invoke } = screen;
+  const openForm = (form: NewSessionDraft, link: SessionLink | null) =>
+    sessions.dispatch({ type: 'newSessionOpened', form, link });
+
+  return {
+    // The session list and the media library load together; when either fails, neither changes and the
+    // host's text shows.
+    reloadLists: async () => {
+      if (path === '') return;
+      try {
+        const [sessionList, mediaLibrary] = await Promise.all([invoke('list_sessions', { path }), invoke('list_media', { path })]);
+        sessions.dispatch({ type: 'sessionsListed', sessions: sessionList });
+        media.dispatch({ type: 'mediaListed', mediaLibrary: mediaLibrary.map(withDisplayOverride) });
+      } catch (failure) {
+        screen.showError(failure);
+      }
+    },
+
+    // A promoted quick capture becomes a new session's form, standalone: no action is linked to it.
+    promoteCapture: (capture: QuickCapture) => {
+      screen.clearMessages();
+      openForm(sessionDraftFromCapture(capture), null);
+      screen.showStatus(promotedStatus);
+    },
+
+    // An action opens the session saved from it, else its stored draft, else a fresh form for it.
+    openActionSession: async (action: string) => {
+      screen.clearMessages();
+      const draftKey = actionDraftKey(path, action);
+      const savedKey = storageKeys.savedSessionPath(draftKey);
+      const savedPath = readStored(savedKey);
+      if (savedPath !== null) {
+        try {
+          const text = await invoke('read_session_file', { path: savedPath });
+          sessions.dispatch({ type: 'sessionOpened', path: savedPath, form: parseSessionDocument(text) });
+          return;
+        } catch {
+          // The document is gone or unreadable: the link is forgotten and the draft or a fresh form opens.
+          removeStored(savedKey);
+        }
+      }
+      const stored = readStored(draftKey);
+      let form: NewSessionDraft;
+      if (stored === null) {
+        form = freshActionForm(action);
+      } else {
+        try {
+          form = formFromStoredDraft(stored);
+        } catch (failure) {
+          screen.showError(failure);
+          return;
+        }
+        form = { ...form, sessionMedia: form.sessionMedia.map(withDisplayOverride) };
+      }
+      openForm(form, { draftKey, label: stripTags(action) });
+    },
+
+    // Once a linked form is saved its draft goes, and the action remembers where its session is.
+    linkedSessionSaved: (link: SessionLink, savedPath: string) => {
+      removeStored(link.draftKey);
+      writeStored(storageKeys.savedSessionPath(link.draftKey), savedPath);
+    },
+
+    // A saved session's next steps go to the front of the direction's active actions.
+    sessionSaved: (fields: ReadonlyMap<string, string>) =>
+      direction.updateActionList((text) => harvestNextSteps(text, fields)),
+
+    // Details saved in the media viewer reach the copies of the record in the session forms.
+    mediaDetailsSaved: (mediaPath: string, details: MediaMetadataDraft) =>
+      sessions.dispatch({ type: 'attachedMediaDetailsSaved', path: mediaPath, details }),
+  };
+}
+
+// What the autosave of an action's session draft looks at: the form, its link and whether it is shown.
+export interface DraftSource
+  extends Pick<
+    SessionsState,
+    'actionDraftKey' | 'currentActionSessionLabel' | 'sessionTitle' | 'newSessionTypeId' | 'sessionFields' | 'sessionMedia'
+  > {
+  formShown: boolean;
+}
+
+export function draftSource({ mode, sessions }: Pick<WorkspaceState, 'mode' | 'sessions'>): DraftSource {
+  const { actionDraftKey, currentActionSessionLabel, sessionTitle, newSessionTypeId, sessionFields, sessionMedia } = sessions;
+  return {
+    actionDraftKey,
+    currentActionSessionLabel,
+    sessionTitle,
+    newSessionTypeId,
+    sessionFields,
+    sessionMedia,
+    formShown: mode === 'session',
+  };
+}
+
+// The draft to store, or null while no action's form is shown.
+export function draftToStore(source: DraftSource, now: number): { key: string; draft: ActionSessionDraft } | null {
+  if (source.actionDraftKey === null || !source.formShown) return null;
+  return { key: source.actionDraftKey, draft: storedActionDraft(source.currentActionSessionLabel, source, now) };
+}
+
+// While an action's new-session form is open, every change of it is stored at once, so Cancel, a closed
+// window or a crash never loses what was typed.
+export function useActionDraftAutosave(state: Pick<WorkspaceState, 'mode' | 'sessions'>) {
+  const { actionDraftKey, currentActionSessionLabel, sessionTitle, newSessionTypeId, sessionFields, sessionMedia, formShown } =
+    draftSource(state);
+  useEffect(() => {
+    const stored = draftToStore(
+      { actionDraftKey, currentActionSessionLabel, sessionTitle, newSessionTypeId, sessionFields, sessionMedia, formShown },
+      Date.now(),
+    );
+    if (stored) writeStored(stored.key, JSON.stringify(stored.draft));
+  }, [actionDraftKey, currentActionSessionLabel, sessionTitle, newSessionTypeId, sessionFields, sessionMedia, formShown]);
+}

@@ -1,0 +1,63 @@
+import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from './workspace-state';
+
+const run = (state: WorkspaceState, ...actions: WorkspaceAction[]) => actions.reduce(workspaceReducer, state);
+const onDashboard: WorkspaceState = {
+  ...initialWorkspaceState,
+  direction: { ...initialWorkspaceState.direction, hasBrief: true },
+};
+const form = { title: 'Wiring', timestamp: '1', sessionTypeId: 'other', fields: new Map<string, string>(), evidence: '' };
+
+describe('the view an action shows', () => {
+  it.each<[string, WorkspaceAction[], WorkspaceState['mode']]>([
+    ['a standalone session', [{ slice: 'sessions', type: 'standaloneSessionStarted' }], 'session'],
+    [
+      'a filled new-session form',
+      [{ slice: 'sessions', type: 'newSessionOpened', form: { sessionTitle: 't', newSessionTypeId: 'other', sessionFields: {}, sessionMedia: [] }, link: null }],
+      'session',
+    ],
+    ['a type history', [{ slice: 'sessions', type: 'sessionCategoryOpened', typeId: 'test-debug' }], 'sessionCategory'],
+    ['an opened session', [{ slice: 'sessions', type: 'sessionOpened', path: '/s/1.md', form }], 'sessionViewer'],
+    ['a media category', [{ slice: 'media', type: 'mediaCategoryOpened', category: 'x', items: [] }], 'media'],
+    ['the opened context pack', [{ slice: 'context', type: 'contextPackOpened', content: '# Pack' }], 'contextPack'],
+    ['a generated context pack', [{ slice: 'context', type: 'contextPackGenerated', path: '/p', generatedAt: 'now', content: 'x' }], 'dashboard'],
+    ['a cancelled form', [{ slice: 'sessions', type: 'standaloneSessionStarted' }, { slice: 'sessions', type: 'newSessionCancelled' }], 'dashboard'],
+    ['a created session', [{ slice: 'sessions', type: 'standaloneSessionStarted' }, { slice: 'sessions', type: 'sessionCreated' }], 'dashboard'],
+    [
+      'the viewed session deleted',
+      [{ slice: 'sessions', type: 'sessionOpened', path: '/s/1.md', form }, { slice: 'sessions', type: 'sessionDeleted', path: '/s/1.md' }],
+      'dashboard',
+    ],
+    [
+      'another session deleted from a history',
+      [
+        { slice: 'sessions', type: 'sessionOpened', path: '/s/1.md', form },
+        { slice: 'sessions', type: 'sessionCategoryOpened', typeId: 'other' },
+        { slice: 'sessions', type: 'sessionDeleted', path: '/s/2.md' },
+      ],
+      'sessionCategory',
+    ],
+    ['Back', [{ slice: 'media', type: 'mediaCategoryOpened', category: 'x', items: [] }, { slice: 'screen', type: 'modeSet', mode: 'dashboard' }], 'dashboard'],
+  ])('%s', (_, actions, mode) => {
+    expect(run(onDashboard, ...actions).mode).toBe(mode);
+  });
+
+  it('a standalone session starts empty as "other" and shows the form', () => {
+    const dirty = run(onDashboard, { slice: 'sessions', type: 'sessionTitleChanged', title: 't' }, { slice: 'sessions', type: 'newSessionTypeChanged', typeId: 'design-cad' });
+    expect(run(dirty, { slice: 'sessions', type: 'standaloneSessionStarted' })).toMatchObject({
+      mode: 'session',
+      sessions: { sessionTitle: '', newSessionTypeId: 'other', sessionFields: {}, sessionMedia: [] },
+    });
+  });
+});
+
+describe('the external tools block', () => {
+  const expanded = run(onDashboard, { slice: 'tools', type: 'externalToolsToggled' });
+
+  it.each<[string, WorkspaceAction, boolean]>([
+    ['collapses when another view opens', { slice: 'context', type: 'contextPackOpened', content: 'x' }, false],
+    ['collapses when the direction editor opens', { slice: 'direction', type: 'directionEditingOpened' }, false],
+    ['stays open while the dashboard stays', { slice: 'tools', type: 'toolDockToggled' }, true],
+  ])('%s', (_, action, shown) => {
+    expect(run(expanded, action).tools.showExternalTools).toBe(shown);
+  });
+});

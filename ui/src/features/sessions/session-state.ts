@@ -1,0 +1,189 @@
+import { sessionTypeOf, type NewSessionDraft } from '../../lib/session-types';
+import type { MediaRecord, SessionListEntry } from '../../lib/types';
+import { emptySessionForm, type SessionForm } from './session-document';
+
+// The sessions' slice of the workspace screen: the vorrel's session list, the new-session form, the type
+// whose history is shown, and the viewed session with its edit form.
+
+export interface SelectedSession {
+  title: string;
+  path: string;
+}
+
+// An action the new-session form was opened for: its text without tags and where its draft is stored.
+export interface SessionLink {
+  draftKey: string;
+  label: string;
+}
+
+export interface SessionsState extends NewSessionDraft {
+  sessions: SessionListEntry[];
+  // The list has been loaded at least once: until then the timeline is marked busy.
+  listed: boolean;
+  actionDraftKey: string | null;
+  currentActionSessionLabel: string;
+  selectedSessionCategory: string;
+  selectedSession: SelectedSession | null;
+  sessionForm: SessionForm;
+  sessionEditing: boolean;
+  sessionEditNewMedia: MediaRecord[];
+}
+
+export const initialSessionsState: SessionsState = {
+  sessions: [],
+  listed: false,
+  sessionTitle: '',
+  newSessionTypeId: 'other',
+  sessionFields: {},
+  sessionMedia: [],
+  actionDraftKey: null,
+  currentActionSessionLabel: '',
+  selectedSessionCategory: 'other',
+  selectedSession: null,
+  sessionForm: emptySessionForm,
+  sessionEditing: false,
+  sessionEditNewMedia: [],
+};
+
+// The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
+export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
+
+export type SessionsAction =
+  | { type: 'sessionsListed'; sessions: SessionListEntry[] }
+  // The new-session form: empty, or filled (from a quick capture, or for an action with its link).
+  | { type: 'standaloneSessionStarted' }
+  | { type: 'newSessionOpened'; form: NewSessionDraft; link: SessionLink | null }
+  | { type: 'newSessionCancelled' }
+  | { type: 'newSessionTypeChanged'; typeId: string }
+  | { type: 'sessionTitleChanged'; title: string }
+  | { type: 'sessionFieldChanged'; label: string; text: string }
+  | { type: 'sessionCreated' }
+  | { type: 'attachedMediaAdded'; list: AttachedMediaList; records: readonly MediaRecord[] }
+  | { type: 'attachedMediaUpdated'; list: AttachedMediaList; index: number; changes: Partial<MediaRecord> }
+  | { type: 'attachedMediaRemoved'; list: AttachedMediaList; index: number }
+  // Details saved in the media viewer reach the copies of the record in both forms.
+  | { type: 'attachedMediaDetailsSaved'; path: string; details: Pick<MediaRecord, 'display_name' | 'caption'> }
+  // A type's history and the viewer with its edit form.
+  | { type: 'sessionCategoryOpened'; typeId: string }
+  | { type: 'sessionOpened'; path: string; form: SessionForm }
+  | { type: 'sessionDeleted'; path: string }
+  | { type: 'sessionEditingStarted' }
+  | { type: 'sessionFormChanged'; changes: Partial<Omit<SessionForm, 'fields'>> }
+  | { type: 'sessionFormFieldChanged'; label: string; text: string }
+  | { type: 'sessionChangesSaved'; form: SessionForm };
+
+function mergeDetails(records: MediaRecord[], path: string, details: Partial<MediaRecord>): MediaRecord[] {
+  return records.some((record) => record.path === path)
+    ? records.map((record) => (record.path === path ? { ...record, ...details } : record))
+    : records;
+}
+
+export function sessionsReducer(state: SessionsState, action: SessionsAction): SessionsState {
+  switch (action.type) {
+    case 'sessionsListed':
+      return { ...state, sessions: action.sessions, listed: true };
+    case 'standaloneSessionStarted':
+      return {
+        ...state,
+        actionDraftKey: null,
+        currentActionSessionLabel: '',
+        sessionTitle: '',
+        newSessionTypeId: 'other',
+        sessionFields: {},
+        sessionMedia: [],
+      };
+    case 'newSessionOpened':
+      // A form without a link is standalone: no action is linked, and no draft is stored for it.
+      return {
+        ...state,
+        sessionTitle: action.form.sessionTitle,
+        newSessionTypeId: action.form.newSessionTypeId,
+        sessionFields: action.form.sessionFields,
+        sessionMedia: [...action.form.sessionMedia],
+        actionDraftKey: action.link?.draftKey ?? null,
+        currentActionSessionLabel: action.link?.label ?? '',
+      };
+    case 'newSessionCancelled':
+      // The form's texts stay; a later standalone start clears them.
+      return { ...state, actionDraftKey: null, currentActionSessionLabel: '' };
+    case 'newSessionTypeChanged':
+      // Texts stay keyed by label, so fields the new type lacks are hidden, not lost.
+      return { ...state, newSessionTypeId: action.typeId };
+    case 'sessionTitleChanged':
+      return { ...state, sessionTitle: action.title };
+    case 'sessionFieldChanged':
+      return { ...state, sessionFields: { ...state.sessionFields, [action.label]: action.text } };
+    case 'sessionCreated': {
+      const linked = state.actionDraftKey !== null && state.currentActionSessionLabel !== '';
+      return {
+        ...state,
+        sessionTitle: '',
+        sessionFields: {},
+        sessionMedia: [],
+        actionDraftKey: linked ? null : state.actionDraftKey,
+        currentActionSessionLabel: linked ? '' : state.currentActionSessionLabel,
+      };
+    }
+    case 'attachedMediaAdded':
+      return { ...state, [action.list]: [...state[action.list], ...action.records] };
+    case 'attachedMediaUpdated':
+      return {
+        ...state,
+        [action.list]: state[action.list].map((record, index) =>
+          index === action.index ? { ...record, ...action.changes } : record,
+        ),
+      };
+    case 'attachedMediaRemoved':
+      return { ...state, [action.list]: state[action.list].filter((_, index) => index !== action.index) };
+    case 'attachedMediaDetailsSaved':
+      return {
+        ...state,
+        sessionMedia: mergeDetails(state.sessionMedia, action.path, action.details),
+        sessionEditNewMedia: mergeDetails(state.sessionEditNewMedia, action.path, action.details),
+      };
+    case 'sessionCategoryOpened':
+      return { ...state, selectedSessionCategory: action.typeId };
+    case 'sessionOpened':
+      return {
+        ...state,
+        selectedSession: { title: action.form.title, path: action.path },
+        sessionForm: action.form,
+        sessionEditing: false,
+        actionDraftKey: null,
+        currentActionSessionLabel: '',
+        sessionEditNewMedia: [],
+      };
+    case 'sessionDeleted':
+      // The selection outlives Back, so deleting the last viewed session from its history also leaves it.
+      if (state.selectedSession?.path !== action.path) return state;
+      return { ...state, selectedSession: null };
+    case 'sessionEditingStarted':
+      return { ...state, sessionEditing: true };
+    case 'sessionFormChanged':
+      return { ...state, sessionForm: { ...state.sessionForm, ...action.changes } };
+    case 'sessionFormFieldChanged': {
+      const fields = new Map(state.sessionForm.fields);
+      fields.set(action.label, action.text);
+      return { ...state, sessionForm: { ...state.sessionForm, fields } };
+    }
+    case 'sessionChangesSaved':
+      return { ...state, sessionForm: action.form, sessionEditing: false, sessionEditNewMedia: [] };
+  }
+}
+
+// Sessions under the label of their type, each group in list order.
+export function groupSessionsByType(sessions: readonly SessionListEntry[]): Map<string, SessionListEntry[]> {
+  const groups = new Map<string, SessionListEntry[]>();
+  for (const entry of sessions) {
+    const label = sessionTypeOf(entry).label;
+    const group = groups.get(label);
+    if (group) group.push(entry);
+    else groups.set(label, [entry]);
+  }
+  return groups;
+}
+
+// The sessions of the type whose history is shown, in list order.
+export function categorySessions(state: Pick<SessionsState, 'sessions' | 'selectedSessionCategory'>): SessionListEntry[] {
+  return state.sessions.filter((entry) => sessionTypeOf(entry).id === state.selectedSessionCategory);
+}
