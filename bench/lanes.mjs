@@ -5,7 +5,8 @@
 //      both timed in A's page in the same round;
 //   3. the two ways an answer travels, at sizes from 1 kB to 4 MB: inside the channel's message, and fetched
 //      from the app's scheme (the program started twice, with the threshold moved to either end);
-//   4. memory added per workspace window on the corpus against a bare web view window (floor-webview).
+//   4. memory added per workspace window on the corpus against a bare web view window of the same size
+//      (floor-webview).
 //
 // usage: node lanes.mjs --runs N --program PROGRAM --floor FLOOR_WEBVIEW --home HOME --corpus PATH --empty PATH
 //        [--out FILE]
@@ -120,7 +121,7 @@ const samples = { idle: [], during: [], generate: [], read: [], sizes: {}, memor
 }
 
 // 3: the same reads with every answer inline, then with every answer fetched.
-const sizes = [1e3, 16e3, 64e3, 256e3, 1e6, 4e6];
+const sizes = [1e3, 16e3, 64e3, 256e3, 512e3, 1e6, 4e6];
 const sessions = join(options.empty, 'sessions');
 mkdirSync(sessions, { recursive: true });
 for (const size of sizes) writeFileSync(join(sessions, `lanes-${size}.md`), '# Lanes\n' + 'x'.repeat(size));
@@ -164,7 +165,9 @@ async function settledMemory(program) {
 for (const views of [1, 1 + extra]) {
   const home = join(options.home, `floor-${views}`);
   mkdirSync(home, { recursive: true });
-  const program = await startProgram(puppeteer, options.floor, home, { args: ['--views', String(views)] });
+  const program = await startProgram(puppeteer, options.floor, home, {
+    args: ['--views', String(views), '--size', '1200x800'],
+  });
   try {
     for (;;) {
       const pages = await Promise.all(

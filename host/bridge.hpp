@@ -29,7 +29,7 @@ class WindowOpener {
 
 // Answers above this size are fetched by the page from the app's scheme instead of travelling in the
 // channel's message, where they are escaped into it and parsed twice. Measured (bench/lanes.mjs): inline is
-// faster up to 256 kB, the fetch from 1 MB on; the two meet near 450 kB.
+// faster up to 256 kB, the fetch from 1 MB on; in two runs the two met near 450 kB and 530 kB.
 inline constexpr std::size_t streamed_answer_bytes = 512 * 1024;
 
 // What every window's bridge shares: the services the commands get, the lanes they run on, the store of
