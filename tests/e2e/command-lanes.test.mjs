@@ -65,6 +65,20 @@ describe('commands beside each other', () => {
     if (home) removeHome(home);
   });
 
+  test('a listing of megabytes reaches the page whole, fetched from the host', async () => {
+    const sessions = await invoke(windowA, 'list_sessions', { path: corpus });
+    assert.equal(sessions.ok, true, sessions.error);
+    assert.equal(sessions.value.length, 10000);
+    const cli = JSON.parse(
+      execFileSync(resolve(dirname(programPath), '../cli/vorrel'), ['call', 'list_sessions', JSON.stringify({ path: corpus })], {
+        env: { ...process.env, HOME: home },
+        encoding: 'utf8',
+        maxBuffer: 1 << 28,
+      }),
+    );
+    assert.deepEqual(sessions.value, cli);
+  });
+
   test('while A generates a 10,000-session pack, B takes a keystroke and answers start_here_exists', async () => {
     const notes = await windowB.$('textarea[aria-label="Rough notes"]');
     await clickAt(windowB, notes);
