@@ -1,6 +1,5 @@
 #include "host/calls.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace vorrel::host {
@@ -24,7 +23,7 @@ CallLanes::~CallLanes() {
 }
 
 void CallLanes::post_to_main(std::function<void()> job) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_context, std::move(job), Qt::QueuedConnection);
 }
 
 void CallLanes::submit(Lane lane, std::function<std::string()> work, QObject* receiver,
@@ -34,17 +33,11 @@ void CallLanes::submit(Lane lane, std::function<std::string()> work, QObject* re
         if (target)
             answer(std::move(text));
     };
-    if (lane == Lane::Main) {
-        deliver(work());
-        return;
-    }
-    auto job = [work = std::move(work), deliver = std::move(deliver)]() mutable {
+    auto job = [this, work = std::move(work), deliver = std::move(deliver)]() mutable {
         std::string text = work();
         // The receiver lives on the GUI thread and may go while this runs, so it is looked at only there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [deliver = std::move(deliver), text = std::move(text)]() mutable { deliver(std::move(text)); },
-            Qt::QueuedConnection);
+        post_to_main(
+            [deliver = std::move(deliver), text = std::move(text)]() mutable { deliver(std::move(text)); });
     };
     (lane == Lane::Writer ? m_writer : m_readers).start(std::move(job));
 }

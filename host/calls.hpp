@@ -13,9 +13,10 @@
 
 namespace vorrel::host {
 
-// Where a call runs. Writing commands go to one writer thread, so they run one at a time in the order they
-// arrive; reading commands run beside them on a small pool; window operations stay on the GUI thread.
-enum class Lane { Main, Writer, Reader };
+// Where a command runs. Writing commands go to one writer thread, so they run one at a time in the order
+// they arrive; reading commands run beside them on a small pool. (Window operations never come here: they
+// run on the GUI thread, where the bridge receives them.)
+enum class Lane { Writer, Reader };
 
 class CallLanes {
   public:
@@ -38,6 +39,9 @@ class CallLanes {
   private:
     void post_to_main(std::function<void()> job);
 
+    // What the lanes post to the GUI thread is addressed to this: calls still queued when the lanes go are
+    // dropped with it, so none runs against lanes that are gone.
+    QObject m_context;
     QThreadPool m_writer;
     QThreadPool m_readers;
     std::mutex m_mutex;
