@@ -53,12 +53,13 @@ export function memoryOf(root) {
 
 // Starts the desktop program with its own HOME and the engine's DevTools endpoint, and connects to it.
 // The program and its engine processes form one process group, ended together by `stopProgram`.
-export async function startProgram(puppeteer, program, home, { protocolTimeout = 180000 } = {}) {
+export async function startProgram(puppeteer, program, home, { protocolTimeout = 180000, args = [], env = {} } = {}) {
   const { spawn } = await import('node:child_process');
   const port = await freePort();
-  const child = spawn(program, [], {
+  const child = spawn(program, args, {
     env: {
       ...process.env,
+      ...env,
       HOME: home,
       XDG_RUNTIME_DIR: home,
       QTWEBENGINE_DISABLE_SANDBOX: '1',

@@ -1,7 +1,8 @@
 #include "host/app.hpp"
 
+#include "host/answers.hpp"
+#include "host/calls.hpp"
 #include "host/config.hpp"
-#include "host/file_picker.hpp"
 #include "host/schemes.hpp"
 #include "host/shell.hpp"
 #include "host/signals.hpp"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QWebEngineProfile>
 
+#include <charconv>
 #include <cstdio>
 
 namespace vorrel::host {
@@ -44,14 +46,25 @@ int run(int argc, char** argv) {
     platform::SystemEnvironment environment;
     platform::SystemClock clock;
     platform::SystemProcessStarter processes;
-    QtFilePicker file_picker;
-    platform::Services services{environment, clock, processes, file_picker};
+    // Each command gets a file dialog of its own window in place of this one.
+    platform::NoFilePicker no_file_picker;
+    platform::Services services{environment, clock, processes, no_file_picker};
+    AnswerStore answers;
 
     int status = 0;
     {
-        Shell shell(services);
+        // Declared before the shell, so that it goes after it: the windows close first, and then every write
+        // that was accepted is finished before the program ends.
+        CallLanes lanes;
+        Shell shell(services, lanes, answers);
+        // The benchmark of the two ways an answer travels moves the threshold; nothing else does.
+        if (auto const from = environment.get("VORREL_STREAMED_ANSWER_BYTES")) {
+            std::size_t bytes = 0;
+            if (std::from_chars(from->data(), from->data() + from->size(), bytes).ec == std::errc{})
+                shell.bridge_host().streamed_from = bytes;
+        }
         shell.profile().installUrlSchemeHandler(QByteArray(app_scheme.data(), app_scheme.size()),
-                                                new AppSchemeHandler(*index_html, &application));
+                                                new AppSchemeHandler(*index_html, answers, &application));
         shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()),
                                                 new AssetSchemeHandler(environment, &application));
         shell.open_window(

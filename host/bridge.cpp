@@ -1,67 +1,154 @@
 #include "host/bridge.hpp"
 
 #include "commands/command_table.hpp"
+#include "host/answers.hpp"
+#include "host/calls.hpp"
 #include "host/config.hpp"
-#include "host/shell.hpp"
+#include "host/file_picker.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace vorrel::host {
 
 using commands::Json;
 
-Bridge::Bridge(Shell& shell, QString window_label, QObject* parent)
-    : QObject(parent), m_shell(shell), m_label(std::move(window_label)) {}
-
 namespace {
 
-Result<Json> create_window(Shell& shell, std::string_view name, Json const& arguments) {
-    commands::Arguments const args(arguments, name);
-    auto const label = TRY(args.text("label"));
-    auto const title = TRY(args.text("title"));
-    auto const url = TRY(args.text("url"));
-    auto const* width =
-        arguments.contains("width") && arguments["width"].is_number() ? &arguments["width"] : nullptr;
-    auto const* height =
-        arguments.contains("height") && arguments["height"].is_number() ? &arguments["height"] : nullptr;
+// The door into the command table, in one place: where a command runs, and the call itself. Whether a
+// command writes, and so waits for the writer thread, is what the table declares of it; a command it
+// declares nothing of is taken as writing.
+struct CommandCall {
+    Lane lane;
+    std::function<std::string(platform::Services&)> run;
+};
+
+std::optional<CommandCall> command_call(std::string name, std::string arguments) {
+    if (!commands::command_table().contains(name))
+        return std::nullopt;
+    auto const* signature = commands::find_signature(name);
+    bool const reads = signature && signature->access == commands::Access::Read;
+    return CommandCall{
+        .lane = reads ? Lane::Reader : Lane::Writer,
+        .run = [name = std::move(name), arguments = std::move(arguments)](platform::Services& services) {
+            auto answer = commands::command_table().call_text(services, name, arguments);
+            if (!answer)
+                return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
+            return commands::envelope(std::move(*answer));
+        }};
+}
+
+// A shell operation's arguments, decoded by its record.
+struct ShellArguments {
+    std::map<std::string_view, std::string> texts;
+    std::map<std::string_view, double> numbers;
+};
+
+Result<ShellArguments> decode(ShellOperation const& operation, Json const& object) {
+    commands::Arguments const args(object, operation.name);
+    ShellArguments out;
+    for (auto const& argument : operation.arguments) {
+        bool const optional = argument.presence == Presence::Optional;
+        auto const found = object.find(std::string(argument.key));
+        if (argument.type == ShellArgumentType::Text) {
+            if (optional && found == object.end())
+                continue;
+            out.texts[argument.key] = TRY(args.text(argument.key));
+            continue;
+        }
+        // An optional size that is not a number keeps its default, as a window request always has.
+        if (found != object.end() && found->is_number())
+            out.numbers[argument.key] = found->get<double>();
+        else if (!optional)
+            return Error{commands::invalid_argument_text(operation.name, argument.key, "expected a number")};
+    }
+    return out;
+}
+
+Result<Json> create_window(WindowOpener& windows, ShellArguments const& args) {
+    auto const& url = args.texts.at("url");
     if (!url.starts_with("/"))
         return Error{"A window can only show the app's own page."};
-    WindowRequest const request{
-        .label = QString::fromStdString(label),
-        .title = QString::fromStdString(title),
-        .address = QString::fromStdString(url),
-        .width = width ? static_cast<int>(std::clamp(width->get<double>(), 200.0, 10000.0)) : 800,
-        .height = height ? static_cast<int>(std::clamp(height->get<double>(), 150.0, 10000.0)) : 600,
+    auto size = [&](std::string_view key, double low, int fallback) {
+        auto const found = args.numbers.find(key);
+        return found == args.numbers.end() ? fallback
+                                           : static_cast<int>(std::clamp(found->second, low, 10000.0));
     };
-    shell.open_window(request, true);
+    windows.open_window(
+        WindowRequest{
+            .label = QString::fromStdString(args.texts.at("label")),
+            .title = QString::fromStdString(args.texts.at("title")),
+            .address = QString::fromStdString(url),
+            .width = size("width", 200.0, 800),
+            .height = size("height", 150.0, 600),
+        },
+        true);
     return Json(nullptr);
 }
 
-// The envelope of one call: a shell operation's own answer, or the command table's, written as text.
-std::string run(Shell& shell, std::string const& label, std::string const& name,
-                std::string const& arguments) {
-    if (is_shell_operation(name)) {
-        if (!is_granted(label, name))
-            return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
-        Json const parsed = Json::parse(arguments, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
-            return commands::envelope(Result<Json>{
-                Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});
-        if (name == create_window_operation)
-            return commands::envelope(create_window(shell, name, parsed));
-        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
-    }
-    auto answer = commands::command_table().call_text(shell.services(), name, arguments);
-    if (!answer)
-        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
-    return commands::envelope(std::move(*answer));
+std::string shell_call(WindowOpener& windows, std::string const& label, ShellOperation const& operation,
+                       std::string const& arguments) {
+    std::string const name(operation.name);
+    if (!is_granted(label, name))
+        return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
+    Json const parsed = Json::parse(arguments, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return commands::envelope(Result<Json>{
+            Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});
+    auto const args = decode(operation, parsed);
+    if (!args)
+        return commands::envelope(Result<Json>{Error{args.error()}});
+    if (name == create_window_operation)
+        return commands::envelope(create_window(windows, *args));
+    return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
 }
 
 } // namespace
 
-QString Bridge::call(QString const& name, QString const& arguments_json) {
-    return QString::fromStdString(
-        run(m_shell, m_label.toStdString(), name.toStdString(), arguments_json.toStdString()));
+Bridge::Bridge(BridgeHost& host, QString window_label, QWidget* window, QObject* parent)
+    : QObject(parent), m_host(host), m_label(std::move(window_label)), m_window(window) {}
+
+Bridge::~Bridge() {
+    m_host.answers.drop(this);
+}
+
+void Bridge::call(int id, QString const& name_text, QString const& arguments_json) {
+    std::string name = name_text.toStdString();
+    std::string arguments = arguments_json.toStdString();
+    if (is_shell_operation(name)) {
+        auto const* operation = find_shell_operation(name);
+        if (!operation) {
+            // Nothing the shell does not know is granted to anyone.
+            answer(id, commands::envelope(
+                           Result<Json>{Error{refused_operation_text(m_label.toStdString(), name)}}));
+            return;
+        }
+        answer(id, shell_call(m_host.windows, m_label.toStdString(), *operation, arguments));
+        return;
+    }
+    auto command = command_call(name, std::move(arguments));
+    if (!command) {
+        answer(id, commands::envelope(Result<Json>{Error{commands::not_found_text(name)}}));
+        return;
+    }
+    auto work = [services = &m_host.services, lanes = &m_host.lanes, owner = m_window,
+                 run = std::move(command->run)] {
+        // The command's own services, with a file dialog owned by the calling window.
+        WindowFilePicker picker(*lanes, owner);
+        platform::Services call_services{services->environment, services->clock, services->processes, picker};
+        return run(call_services);
+    };
+    m_host.lanes.submit(command->lane, std::move(work), this,
+                        [this, id](std::string envelope) { answer(id, std::move(envelope)); });
+}
+
+void Bridge::answer(int id, std::string envelope) {
+    if (envelope.size() > m_host.streamed_from) {
+        QString const address = m_host.answers.put(this, std::move(envelope));
+        emit answered(id, QString(), address);
+        return;
+    }
+    emit answered(id, QString::fromStdString(envelope), QString());
 }
 
 } // namespace vorrel::host

@@ -1,13 +1,46 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "platform/services.hpp"
 
-#include <functional>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
 namespace vorrel::host {
 
-class Shell;
+class AnswerStore;
+class CallLanes;
+
+struct WindowRequest {
+    QString label;
+    QString title;
+    QString address; // below the app's origin, for example "/#vorrel?name=…"
+    int width = 0;
+    int height = 0;
+};
+
+// What the bridge asks of the shell, on the GUI thread.
+class WindowOpener {
+  public:
+    virtual ~WindowOpener() = default;
+    virtual void open_window(WindowRequest const& request, bool centred) = 0;
+};
+
+// Answers above this size are fetched by the page from the app's scheme instead of travelling in the
+// channel's message, where they are escaped into it and parsed twice. Measured (bench/lanes.mjs): inline is
+// faster up to 256 kB, the fetch from 1 MB on; in two runs the two met near 450 kB and 530 kB.
+inline constexpr std::size_t streamed_answer_bytes = 512 * 1024;
+
+// What every window's bridge shares: the services the commands get, the lanes they run on, the store of
+// large answers and the shell's own operations.
+struct BridgeHost {
+    platform::Services& services;
+    CallLanes& lanes;
+    AnswerStore& answers;
+    WindowOpener& windows;
+    std::size_t streamed_from = streamed_answer_bytes;
+};
 
 // The one object a page sees on its channel. Each window has its own instance, so the caller's identity is
 // the window it belongs to, never anything the page sends.
@@ -15,14 +48,23 @@ class Bridge final : public QObject {
     Q_OBJECT
 
   public:
-    Bridge(Shell& shell, QString window_label, QObject* parent = nullptr);
+    Bridge(BridgeHost& host, QString window_label, QWidget* window, QObject* parent = nullptr);
+    ~Bridge() override;
 
-    // Runs one command and answers one envelope: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
-    Q_INVOKABLE QString call(QString const& name, QString const& arguments_json);
+    // Starts one command; its envelope, {"ok":true,"value":…} or {"ok":false,"error":"…"}, comes back through
+    // `answered` with the same id. The call returns at once.
+    Q_INVOKABLE void call(int id, QString const& name, QString const& arguments_json);
+
+  signals:
+    // The envelope itself, or, for a large one, empty text and the address the page fetches it from.
+    void answered(int id, QString const& envelope, QString const& address);
 
   private:
-    Shell& m_shell;
+    void answer(int id, std::string envelope);
+
+    BridgeHost& m_host;
     QString m_label;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace vorrel::host

@@ -28,6 +28,36 @@ Result<std::string> with_security_policy(std::string_view index_html) {
     return out;
 }
 
+namespace {
+
+constexpr auto Text = ShellArgumentType::Text;
+constexpr auto Number = ShellArgumentType::Number;
+
+constexpr ShellArgument create_window_arguments[] = {{"label", Text},
+                                                     {"title", Text},
+                                                     {"url", Text},
+                                                     {"width", Number, Presence::Optional},
+                                                     {"height", Number, Presence::Optional}};
+constexpr ShellArgument open_url_arguments[] = {{"url", Text}};
+
+constexpr ShellOperation operations[] = {
+    {create_window_operation, create_window_arguments, true},
+    {open_url_operation, open_url_arguments, true},
+};
+
+} // namespace
+
+std::span<ShellOperation const> shell_operations() {
+    return operations;
+}
+
+ShellOperation const* find_shell_operation(std::string_view name) {
+    for (auto const& operation : operations)
+        if (operation.name == name)
+            return &operation;
+    return nullptr;
+}
+
 bool is_shell_operation(std::string_view name) {
     return name.starts_with("shell:");
 }

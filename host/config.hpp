@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,26 @@ std::string content_security_policy();
 
 // Puts the policy into the page's entry document as the first element of its head.
 Result<std::string> with_security_policy(std::string_view index_html);
+
+// The shell's own operations, each declared once: its arguments and whether it acts on windows (and so runs
+// on the GUI thread). The bridge decodes a call's arguments from this record before the operation runs.
+enum class ShellArgumentType { Text, Number };
+enum class Presence { Required, Optional };
+
+struct ShellArgument {
+    std::string_view key;
+    ShellArgumentType type;
+    Presence presence = Presence::Required;
+};
+
+struct ShellOperation {
+    std::string_view name;
+    std::span<ShellArgument const> arguments;
+    bool needs_window = true;
+};
+
+std::span<ShellOperation const> shell_operations();
+ShellOperation const* find_shell_operation(std::string_view name);
 
 bool is_shell_operation(std::string_view name);
 bool is_granted(std::string_view window_label, std::string_view operation);

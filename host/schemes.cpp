@@ -1,5 +1,6 @@
 #include "host/schemes.hpp"
 
+#include "host/answers.hpp"
 #include "host/config.hpp"
 
 #include <QBuffer>
@@ -35,8 +36,8 @@ void reply_with(QWebEngineUrlRequestJob* job, QByteArray const& type, QIODevice*
 
 } // namespace
 
-AppSchemeHandler::AppSchemeHandler(QByteArray index_html, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), m_index_html(std::move(index_html)) {}
+AppSchemeHandler::AppSchemeHandler(QByteArray index_html, AnswerStore& answers, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_index_html(std::move(index_html)), m_answers(answers) {}
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     QUrl const url = job->requestUrl();
@@ -49,6 +50,17 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         auto* buffer = new QBuffer;
         buffer->setData(m_index_html);
         reply_with(job, "text/html", buffer);
+        return;
+    }
+    if (path.startsWith(QLatin1String(answer_path_prefix))) {
+        auto answer = m_answers.take(path.mid(static_cast<qsizetype>(sizeof answer_path_prefix - 1)));
+        if (!answer) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer;
+        buffer->setData(std::move(*answer));
+        reply_with(job, "application/json", buffer);
         return;
     }
     // Resource paths hold no "..": the resource system has no parent folders to escape to.

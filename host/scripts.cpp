@@ -16,7 +16,34 @@ QString bridge_bootstrap_script() {
         setTimeout(connect, 5);
         return;
       }
-      new QWebChannel(qt.webChannelTransport, function (channel) { resolve(channel.objects.bridge); });
+      new QWebChannel(qt.webChannelTransport, function (channel) {
+        // The host answers each call later, by its id; a large answer is fetched from the address it names.
+        var host = channel.objects.bridge;
+        var waiting = new Map();
+        var next = 1;
+        var failed = JSON.stringify({ ok: false, error: 'The answer could not be read from the host.' });
+        host.answered.connect(function (id, envelope, address) {
+          var answer = waiting.get(id);
+          if (!answer) return;
+          waiting.delete(id);
+          if (!address) { answer(envelope); return; }
+          // XMLHttpRequest, not fetch: this engine lets fetch use no scheme of the app's own.
+          var request = new XMLHttpRequest();
+          request.open('GET', address);
+          request.onload = function () {
+            answer(request.status === 200 ? request.responseText : failed);
+          };
+          request.onerror = function () { answer(failed); };
+          request.send();
+        });
+        resolve({
+          call: function (name, argumentsJson, answer) {
+            var id = next++;
+            waiting.set(id, answer);
+            host.call(id, name, argumentsJson);
+          },
+        });
+      });
     }
     connect();
   });

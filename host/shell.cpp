@@ -41,7 +41,8 @@ QString qt_channel_script() {
 
 } // namespace
 
-Shell::Shell(platform::Services& services) : m_services(services) {
+Shell::Shell(platform::Services& services, CallLanes& lanes, AnswerStore& answers)
+    : m_bridge_host{services, lanes, answers, *this} {
     // One named, persistent profile for every window: local storage is one origin and survives restarts.
     m_profile = new QWebEngineProfile(QString::fromLatin1(product_name.data(), product_name.size()));
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/bridge.hpp"
 #include "platform/services.hpp"
 
 #include <QString>
@@ -11,28 +12,20 @@ class QWebEngineProfile;
 
 namespace vorrel::host {
 
-struct WindowRequest {
-    QString label;
-    QString title;
-    QString address; // below the app's origin, for example "/#vorrel?name=…"
-    int width = 0;
-    int height = 0;
-};
-
 // Owns the web engine profile and the windows; serves the shell operations the bridge passes on.
-class Shell {
+class Shell final : public WindowOpener {
   public:
-    explicit Shell(platform::Services& services);
-    ~Shell();
+    Shell(platform::Services& services, CallLanes& lanes, AnswerStore& answers);
+    ~Shell() override;
 
-    platform::Services& services() { return m_services; }
+    BridgeHost& bridge_host() { return m_bridge_host; }
     QWebEngineProfile& profile() { return *m_profile; }
 
-    void open_window(WindowRequest const& request, bool centred);
+    void open_window(WindowRequest const& request, bool centred) override;
     void close_all_windows();
 
   private:
-    platform::Services& m_services;
+    BridgeHost m_bridge_host;
     QWebEngineProfile* m_profile = nullptr;
 };
 

@@ -64,7 +64,8 @@ AppWindow::AppWindow(Shell& shell, QString const& label) : m_label(label) {
     setAttribute(Qt::WA_DeleteOnClose);
     m_page = new AppPage(&shell.profile(), this);
     m_channel = new QWebChannel(m_page);
-    m_channel->registerObject(QStringLiteral("bridge"), new Bridge(shell, label, m_channel));
+    m_channel->registerObject(QStringLiteral("bridge"),
+                              new Bridge(shell.bridge_host(), label, this, m_channel));
     m_page->setWebChannel(m_channel);
     setPage(m_page);
 }

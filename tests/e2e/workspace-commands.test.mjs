@@ -129,21 +129,24 @@ describe('workspace commands through the bridge', () => {
     assert.ok(!existsSync(join(vorrel.path, 'media', 'cancelled')));
   });
 
-  test('while the dialog holds its command, a call from another window waits and is answered after', async () => {
+  test("while the dialog holds its command, another window's read is answered and its write waits", async () => {
     const pending = invoke(page, 'select_and_copy_media', { path: vorrel.path, category: 'Held' });
     await waitUntil(() => program.windowTitles().includes(dialogTitle), { what: 'the file dialog' });
-    let settled = false;
-    const other = invoke(launcher, 'list_vorrels').then((answer) => {
-      settled = true;
+    let written = false;
+    const write = invoke(launcher, 'create_vorrel', { name: 'Held', kind: 'Robot' }).then((answer) => {
+      written = true;
       return answer;
     });
+    const read = await invoke(launcher, 'list_vorrels');
+    assert.equal(read.ok, true);
+    assert.deepEqual(read.value.map((v) => v.slug), ['rover']);
     await new Promise((r) => setTimeout(r, 700));
-    assert.equal(settled, false);
+    assert.equal(written, false);
     await program.answerFileDialog(null);
     assert.deepEqual(await pending, { ok: true, value: [] });
-    const answer = await other;
-    assert.equal(answer.ok, true);
-    assert.deepEqual(answer.value.map((v) => v.slug), ['rover']);
+    const created = await write;
+    assert.equal(created.ok, true, created.error);
+    assert.equal(created.value.slug, 'held');
   });
 
   test('the context pack is generated, read and opened from the page', async () => {
