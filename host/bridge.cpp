@@ -15,7 +15,7 @@ Bridge::Bridge(Shell& shell, QString window_label, QObject* parent)
 
 namespace {
 
-Result<Json> create_window(Shell& shell, std::string_view name, Json const& arguments) {
+Result<void> create_window(Shell& shell, std::string_view name, Json const& arguments) {
     commands::Arguments const args(arguments, name);
     auto const label = TRY(args.text("label"));
     auto const title = TRY(args.text("title"));
@@ -34,7 +34,7 @@ Result<Json> create_window(Shell& shell, std::string_view name, Json const& argu
         .height = height ? static_cast<int>(std::clamp(height->get<double>(), 150.0, 10000.0)) : 600,
     };
     shell.open_window(request, true);
-    return Json(nullptr);
+    return {};
 }
 
 // The envelope of one call: a shell operation's own answer, or the command table's, written as text.
@@ -42,19 +42,18 @@ std::string run(Shell& shell, std::string const& label, std::string const& name,
                 std::string const& arguments) {
     if (is_shell_operation(name)) {
         if (!is_granted(label, name))
-            return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
+            return commands::error_envelope(refused_operation_text(label, name));
         Json const parsed = Json::parse(arguments, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object())
-            return commands::envelope(Result<Json>{
-                Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});
-        if (name == create_window_operation)
-            return commands::envelope(create_window(shell, name, parsed));
-        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
+            return commands::error_envelope("invalid args for command `" + name +
+                                            "`: the arguments must be one JSON object");
+        if (name == create_window_operation) {
+            auto const created = create_window(shell, name, parsed);
+            return created ? R"({"ok":true,"value":null})" : commands::error_envelope(created.error());
+        }
+        return commands::error_envelope(commands::not_found_text(name));
     }
-    auto answer = commands::command_table().call_text(shell.services(), name, arguments);
-    if (!answer)
-        return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
-    return commands::envelope(std::move(*answer));
+    return commands::call_envelope(shell.services(), name, arguments);
 }
 
 } // namespace
