@@ -68,13 +68,11 @@ int main(int argc, char** argv) {
     platform::Services services{environment, clock, processes, file_picker};
     std::string const arguments = nlohmann::json{{"path", vorrel}}.dump();
 
-    // The bridge's own steps for one call: the table's text answer, then its envelope.
+    // The bridge's own step for one call: the table's answer in its envelope.
     auto const command = [&](char const* name) {
         return [&services, &arguments, name]() -> std::size_t {
-            auto answer = commands::command_table().call_text(services, name, arguments);
-            bool const failed = !*answer;
-            std::string const sent = commands::envelope(std::move(*answer));
-            if (failed) {
+            std::string const sent = commands::call_envelope(services, name, arguments);
+            if (!sent.starts_with(R"({"ok":true)")) {
                 std::fprintf(stderr, "vorrel-bench-commands: %s failed: %s\n", name, sent.c_str());
                 std::exit(1);
             }

@@ -1,62 +1,25 @@
 #include "commands/command_signatures.hpp"
 
-#include <array>
+#include <vector>
 
 namespace vorrel::commands {
 
-namespace {
-
-constexpr auto Text = ArgumentType::Text;
-constexpr auto Array = ArgumentType::Array;
-constexpr auto Read = Access::Read;
-constexpr auto Write = Access::Write;
-
-constexpr ArgumentSpec path[] = {{"path", Text}};
-constexpr ArgumentSpec path_and_folder[] = {{"path", Text}, {"folder", Text}};
-constexpr ArgumentSpec create_vorrel[] = {{"name", Text}, {"kind", Text}};
-constexpr ArgumentSpec save_start_here[] = {{"path", Text},    {"goal", Text},        {"stage", Text},
-                                            {"problem", Text}, {"constraints", Text}, {"nextAction", Text}};
-constexpr ArgumentSpec create_session[] = {
-    {"path", Text}, {"title", Text}, {"sessionType", Text}, {"fields", Array}, {"media", Array}};
-constexpr ArgumentSpec save_session_file[] = {{"path", Text}, {"content", Text}};
-constexpr ArgumentSpec select_and_copy_media[] = {{"path", Text}, {"category", Text}};
-
-constexpr std::array signatures{
-    CommandSignature{"create_vorrel", create_vorrel, Write},
-    CommandSignature{"list_vorrels", {}, Read},
-    CommandSignature{"save_start_here", save_start_here, Write},
-    CommandSignature{"read_project_direction", path, Read},
-    CommandSignature{"start_here_exists", path, Read},
-    CommandSignature{"create_session", create_session, Write},
-    CommandSignature{"list_sessions", path, Read},
-    CommandSignature{"read_session_file", path, Read},
-    CommandSignature{"save_session_file", save_session_file, Write},
-    CommandSignature{"delete_session_file", path, Write},
-    CommandSignature{"select_and_copy_media", select_and_copy_media, Write, Window::Needed},
-    CommandSignature{"list_media", path, Read},
-    CommandSignature{"delete_media_file", path, Write},
-    CommandSignature{"generate_context_pack", path, Write},
-    CommandSignature{"read_context_pack", path, Read},
-    CommandSignature{"open_context_pack", path, Read},
-    CommandSignature{"open_folder", path, Read},
-    CommandSignature{"open_subfolder", path_and_folder, Write},
-    CommandSignature{"open_vscode", path, Read},
-    CommandSignature{"open_vscode_subfolder", path_and_folder, Write},
-    CommandSignature{"open_terminal", path, Read},
-    CommandSignature{"open_freecad", path, Write},
-    CommandSignature{"open_file", path, Read},
-};
-
-} // namespace
-
-std::span<CommandSignature const> command_signatures() {
-    return signatures;
+std::span<Command const> command_signatures() {
+    static std::vector<Command> const all = [] {
+        std::vector<Command> out;
+        for (auto const feature : {vorrel_commands, direction_commands, session_commands, media_commands,
+                                   context_commands, tool_commands})
+            for (auto const& command : feature())
+                out.push_back(command);
+        return out;
+    }();
+    return all;
 }
 
-CommandSignature const* find_signature(std::string_view name) {
-    for (auto const& signature : signatures)
-        if (signature.name == name)
-            return &signature;
+Command const* find_signature(std::string_view name) {
+    for (auto const& command : command_signatures())
+        if (command.name == name)
+            return &command;
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "commands/command_table.hpp"
 
+#include "commands/json_text.hpp"
+
 #include "platform/text.hpp"
 
 #include <exception>
@@ -56,130 +58,83 @@ Result<Json> Arguments::array(std::string_view key) const {
     return *value;
 }
 
-void CommandTable::add(std::string name, Handler handler) {
-    m_handlers[std::move(name)] = std::move(handler);
-}
-void CommandTable::add(std::string name, TextHandler handler) {
-    m_handlers[std::move(name)] = std::move(handler);
-}
-
 std::vector<std::string> CommandTable::names() const {
     std::vector<std::string> out;
-    for (auto const& [name, handler] : m_handlers)
-        out.push_back(name);
+    for (auto const& command : command_signatures())
+        out.emplace_back(command.name);
     return out;
 }
 
-bool CommandTable::contains(std::string_view name) const {
-    return m_handlers.find(name) != m_handlers.end();
-}
-
-namespace {
-
-// The answer of either kind of handler, in the form the caller asked for.
-Result<Json> as_value(Result<Json> answer) {
-    return answer;
-}
-Result<Json> as_value(Result<JsonText> answer) {
-    if (!answer)
-        return Error{answer.error()};
-    return Json::parse(answer->text);
-}
-Result<JsonText> as_text(Result<JsonText> answer) {
-    return answer;
-}
-Result<JsonText> as_text(Result<Json> answer) {
-    if (!answer)
-        return Error{answer.error()};
-    return JsonText{answer->dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
-
-template <typename Wanted, typename Convert>
-std::optional<Result<Wanted>> run(auto const& handlers, platform::Services& services, std::string_view name,
-                                  std::string_view arguments_json, Convert convert) {
-    auto const found = handlers.find(name);
-    if (found == handlers.end())
+std::optional<Result<void>> CommandTable::call(platform::Services& services, std::string_view name,
+                                               std::string_view arguments_json, AnswerWriter& out) const {
+    auto const* command = find_signature(name);
+    if (!command)
         return std::nullopt;
     // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
     // stand in valid JSON only escaped.
     bool const has_nul = arguments_json.find('\0') != std::string_view::npos;
     Json const arguments = has_nul ? Json(nullptr) : Json::parse(arguments_json, nullptr, false);
     if (arguments.is_discarded() || !arguments.is_object())
-        return Result<Wanted>{Error{"invalid args for command `" + std::string(name) +
-                                    "`: the arguments must be one JSON object"}};
+        return Result<void>{Error{"invalid args for command `" + std::string(name) +
+                                  "`: the arguments must be one JSON object"}};
     // No input from the page may end the process, whatever a command body does with it.
     // Error texts reach a status line or a terminal: one line each, however odd the path in them.
     try {
-        Result<Wanted> answer = std::visit(
-            [&](auto const& handler) {
-                return convert(handler(services, Arguments(arguments, name, find_signature(name))));
-            },
-            found->second);
-        if (!answer)
-            return Result<Wanted>{Error{text::one_line(answer.error())}};
-        return answer;
+        auto outcome = command->handler(services, Arguments(arguments, name, command), out);
+        if (!outcome) {
+            out.discard();
+            return Result<void>{Error{text::one_line(outcome.error())}};
+        }
+        return outcome;
     } catch (std::bad_alloc const&) {
-        return Result<Wanted>{Error{"Not enough memory to answer the command."}};
+        out.discard();
+        return Result<void>{Error{"Not enough memory to answer the command."}};
     } catch (std::exception const& exception) {
-        return Result<Wanted>{Error{text::one_line(exception.what())}};
+        out.discard();
+        return Result<void>{Error{text::one_line(exception.what())}};
     }
 }
+
+namespace {
+
+constexpr std::string_view out_of_memory_envelope =
+    R"({"ok":false,"error":"Not enough memory to answer the command."})";
 
 } // namespace
 
-std::optional<Result<Json>> CommandTable::call(platform::Services& services, std::string_view name,
-                                               std::string_view arguments_json) const {
-    return run<Json>(m_handlers, services, name, arguments_json,
-                     [](auto answer) { return as_value(std::move(answer)); });
-}
-
-std::optional<Result<JsonText>> CommandTable::call_text(platform::Services& services, std::string_view name,
-                                                        std::string_view arguments_json) const {
-    return run<JsonText>(m_handlers, services, name, arguments_json,
-                         [](auto answer) { return as_text(std::move(answer)); });
-}
-
-std::string envelope(Result<Json> const& answer) {
+std::string error_envelope(std::string_view error) {
     try {
-        Json out;
-        out["ok"] = answer.has_value();
-        if (answer)
-            out["value"] = answer.value();
-        else
-            out["error"] = text::one_line(answer.error());
-        return out.dump(-1, ' ', false, Json::error_handler_t::replace);
-    } catch (std::bad_alloc const&) {
-        // An answer too large to encode is refused like any other failure.
-        return R"({"ok":false,"error":"Not enough memory to answer the command."})";
-    }
-}
-
-std::string envelope(Result<JsonText> answer) {
-    if (!answer)
-        return envelope(Result<Json>{Error{answer.error()}});
-    try {
-        // Wrapped where it stands: a listing of many megabytes is moved into place in its own buffer, not
-        // copied into fresh memory that every page of must be faulted in.
-        std::string out = std::move(answer->text);
-        out.insert(0, R"({"ok":true,"value":)");
+        std::string out = R"({"ok":false,"error":)";
+        append_json_string(out, text::one_line(error));
         out.push_back('}');
         return out;
     } catch (std::bad_alloc const&) {
-        return R"({"ok":false,"error":"Not enough memory to answer the command."})";
+        return std::string(out_of_memory_envelope);
+    }
+}
+
+std::string call_envelope(platform::Services& services, std::string_view name,
+                          std::string_view arguments_json) {
+    try {
+        // The value is written in its place after the envelope's head: a listing of many megabytes is never
+        // copied or moved to be wrapped.
+        std::string out = R"({"ok":true,"value":)";
+        AnswerWriter writer(out, AnswerFormat::Compact);
+        auto const outcome = command_table().call(services, name, arguments_json, writer);
+        if (!outcome)
+            return error_envelope(not_found_text(name));
+        if (!*outcome)
+            return error_envelope(outcome->error());
+        out.push_back('}');
+        return out;
+    } catch (std::bad_alloc const&) {
+        // An answer too large to encode is refused like any other failure.
+        return std::string(out_of_memory_envelope);
     }
 }
 
 CommandTable const& command_table() {
-    static CommandTable const table = [] {
-        CommandTable t;
-        add_vorrel_commands(t);
-        add_direction_commands(t);
-        add_session_commands(t);
-        add_media_commands(t);
-        add_context_commands(t);
-        add_tool_commands(t);
-        return t;
-    }();
+    static CommandTable const table;
     return table;
 }
 

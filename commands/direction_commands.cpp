@@ -1,36 +1,69 @@
 #include "commands/command_table.hpp"
 #include "commands/path_arguments.hpp"
-#include "commands/session_json.hpp"
+#include "commands/records.hpp"
 #include "storage/direction.hpp"
 
 namespace vorrel::commands {
 
-void add_direction_commands(CommandTable& table) {
-    table.add("save_start_here", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const path = TRY(args.path("path"));
-        storage::ProjectDirection direction;
-        direction.goal = TRY(args.text("goal"));
-        direction.stage = TRY(args.text("stage"));
-        direction.problem = TRY(args.text("problem"));
-        direction.constraints = TRY(args.text("constraints"));
-        direction.next_action = TRY(args.text("nextAction"));
-        auto const vorrel = TRY(checked_vorrel_path(services, path));
-        TRY(vorrel.scope.inside(storage::direction_document_path(vorrel.path)));
-        TRY(storage::save_start_here(vorrel.path, direction));
-        return Json(nullptr);
-    });
-    table.add("read_project_direction",
-              [](platform::Services& services, Arguments const& args) -> Result<Json> {
-                  auto const path = TRY(args.path("path"));
-                  auto const vorrel = TRY(checked_vorrel_path(services, path));
-                  TRY(check_direction_documents(vorrel));
-                  return to_json(TRY(storage::read_project_direction(vorrel.path)));
-              });
-    table.add("start_here_exists", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const path = TRY(args.path("path"));
-        auto const vorrel = TRY(checked_vorrel_path(services, path));
-        return Json(storage::start_here_exists(vorrel.path));
-    });
+namespace {
+
+constexpr auto Text = ArgumentType::Text;
+
+Result<void> save_start_here(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    storage::ProjectDirection direction;
+    direction.goal = TRY(args.text("goal"));
+    direction.stage = TRY(args.text("stage"));
+    direction.problem = TRY(args.text("problem"));
+    direction.constraints = TRY(args.text("constraints"));
+    direction.next_action = TRY(args.text("nextAction"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(vorrel.scope.inside(storage::direction_document_path(vorrel.path)));
+    TRY(storage::save_start_here(vorrel.path, direction));
+    out.null();
+    return {};
+}
+constexpr ArgumentSpec save_start_here_arguments[] = {{"path", Text},        {"goal", Text},
+                                                      {"stage", Text},       {"problem", Text},
+                                                      {"constraints", Text}, {"nextAction", Text}};
+
+Result<void> read_project_direction(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(check_direction_documents(vorrel));
+    write(out, TRY(storage::read_project_direction(vorrel.path)));
+    return {};
+}
+
+Result<void> start_here_exists(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    out.boolean(storage::start_here_exists(vorrel.path));
+    return {};
+}
+
+constexpr ArgumentSpec vorrel_path[] = {{"path", Text}};
+
+Command const commands[] = {
+    {"save_start_here",
+     save_start_here_arguments,
+     Access::Write,
+     Window::None,
+     {AnswerType::Null},
+     save_start_here},
+    {"read_project_direction",
+     vorrel_path,
+     Access::Read,
+     Window::None,
+     {AnswerType::Record, &direction_record},
+     read_project_direction},
+    {"start_here_exists", vorrel_path, Access::Read, Window::None, {AnswerType::Boolean}, start_here_exists},
+};
+
+} // namespace
+
+std::span<Command const> direction_commands() {
+    return commands;
 }
 
 } // namespace vorrel::commands

@@ -1,21 +1,44 @@
 #include "commands/command_table.hpp"
-#include "commands/json_records.hpp"
+#include "commands/records.hpp"
 #include "storage/workspace.hpp"
 
 namespace vorrel::commands {
 
-void add_vorrel_commands(CommandTable& table) {
-    table.add("create_vorrel", [](platform::Services& services, Arguments const& args) -> Result<Json> {
-        auto const name = TRY(args.text("name"));
-        auto const kind = TRY(args.text("kind"));
-        return to_json(TRY(storage::create_vorrel(services.environment, name, kind)));
-    });
-    table.add("list_vorrels", [](platform::Services& services, Arguments const&) -> Result<Json> {
-        Json out = Json::array();
-        for (auto const& vorrel : TRY(storage::list_vorrels(services.environment)))
-            out.push_back(to_json(vorrel));
-        return out;
-    });
+namespace {
+
+constexpr auto Text = ArgumentType::Text;
+
+Result<void> create_vorrel(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const name = TRY(args.text("name"));
+    auto const kind = TRY(args.text("kind"));
+    write(out, TRY(storage::create_vorrel(services.environment, name, kind)));
+    return {};
+}
+constexpr ArgumentSpec create_vorrel_arguments[] = {{"name", Text}, {"kind", Text}};
+
+Result<void> list_vorrels(platform::Services& services, Arguments const&, AnswerWriter& out) {
+    auto const vorrels = TRY(storage::list_vorrels(services.environment));
+    out.begin_array();
+    for (auto const& vorrel : vorrels)
+        write(out, vorrel);
+    out.end_array();
+    return {};
+}
+
+Command const commands[] = {
+    {"create_vorrel",
+     create_vorrel_arguments,
+     Access::Write,
+     Window::None,
+     {AnswerType::Record, &vorrel_record},
+     create_vorrel},
+    {"list_vorrels", {}, Access::Read, Window::None, {AnswerType::Records, &vorrel_record}, list_vorrels},
+};
+
+} // namespace
+
+std::span<Command const> vorrel_commands() {
+    return commands;
 }
 
 } // namespace vorrel::commands

@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vorrel::commands::command_table;
 using vorrel::commands::Json;
 
 struct World {
@@ -70,7 +69,7 @@ struct World {
         };
         fs::remove_all(home);
         for (auto const& [name, arguments] : calls)
-            if (auto const answer = execute(name, arguments); !answer || !*answer)
+            if (auto const answer = execute(name, arguments); !answer || !succeeded(*answer))
                 throw std::runtime_error("building the fuzz workspace failed at " + name);
         for (auto const& entry : fs::recursive_directory_iterator(home)) {
             if (entry.is_directory())
@@ -131,8 +130,13 @@ struct World {
         return true;
     }
 
-    // The command as the bridge would run it, its paths confined; nothing when the input is unusable.
-    std::optional<vorrel::Result<Json>> execute(std::string_view name, std::string arguments) {
+    static bool succeeded(Json const& envelope) {
+        return envelope.is_object() && envelope.value("ok", false) == true;
+    }
+
+    // The command as the bridge would run it, its paths confined, and the envelope it sends, read back;
+    // nothing when the input is unusable.
+    std::optional<Json> execute(std::string_view name, std::string arguments) {
         Json parsed = Json::parse(arguments, nullptr, false);
         if (!parsed.is_discarded() && parsed.is_object()) {
             if (!confine(parsed))
@@ -142,29 +146,19 @@ struct World {
         return run(name, arguments);
     }
 
-    vorrel::Result<Json> run(std::string_view name, std::string_view arguments) {
-        // Only commands known to read alone leave the home as it was.
-        static constexpr std::string_view readers[] = {"list_vorrels",      "read_project_direction",
-                                                       "start_here_exists", "list_sessions",
-                                                       "read_session_file", "list_media",
-                                                       "read_context_pack", "open_context_pack",
-                                                       "open_folder",       "open_subfolder",
-                                                       "open_vscode",       "open_vscode_subfolder",
-                                                       "open_terminal",     "open_freecad",
-                                                       "open_file"};
-        if (command_table().contains(name) &&
-            std::find(std::begin(readers), std::end(readers), name) == std::end(readers))
+    Json run(std::string_view name, std::string_view arguments) {
+        // Only the commands that only read leave the home as it was.
+        auto const* command = vorrel::commands::find_signature(name);
+        if (command && command->access != vorrel::commands::Access::Read)
             dirty = true;
         // Relative paths land in a folder of the home too, whatever the fuzzer's own working folder is.
         fs::create_directories(working_folder);
         if (::chdir(working_folder.c_str()) != 0)
             std::abort();
-        auto answer = command_table().call(services, name, arguments);
+        std::string const sent = vorrel::commands::call_envelope(services, name, arguments);
         if (::chdir(own_folder.c_str()) != 0)
             std::abort();
-        if (!answer)
-            return vorrel::Error{"not found"};
-        return std::move(*answer);
+        return Json::parse(sent, nullptr, false);
     }
 };
 
@@ -186,15 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto const executed = w.execute(name, std::string(input.substr(newline + 1)));
     if (!executed)
         return -1;
-    auto const& answer = *executed;
+    Json const& envelope = *executed;
 
     // Whatever the input, the answer is one envelope the page can read: a value or one error text.
-    bool const known = command_table().contains(name);
-    if (!known)
-        return 0;
-    Json const envelope = Json::parse(vorrel::commands::envelope(answer), nullptr, false);
-    if (envelope.is_discarded() || !envelope.contains("ok") || !envelope["ok"].is_boolean() ||
-        envelope["ok"].get<bool>() != answer.has_value() || (!answer && !envelope["error"].is_string()))
+    if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("ok") ||
+        !envelope["ok"].is_boolean() ||
+        (envelope["ok"].get<bool>() ? !envelope.contains("value") : !envelope["error"].is_string()))
         std::abort();
     return 0;
 }

@@ -31,10 +31,7 @@ std::optional<CommandCall> command_call(std::string name, std::string arguments)
     return CommandCall{
         .lane = reads ? Lane::Reader : Lane::Writer,
         .run = [name = std::move(name), arguments = std::move(arguments)](platform::Services& services) {
-            auto answer = commands::command_table().call_text(services, name, arguments);
-            if (!answer)
-                return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
-            return commands::envelope(std::move(*answer));
+            return commands::call_envelope(services, name, arguments);
         }};
 }
 
@@ -90,17 +87,19 @@ std::string shell_call(WindowOpener& windows, std::string const& label, ShellOpe
                        std::string const& arguments) {
     std::string const name(operation.name);
     if (!is_granted(label, name))
-        return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
+        return commands::error_envelope(refused_operation_text(label, name));
     Json const parsed = Json::parse(arguments, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
-        return commands::envelope(Result<Json>{
-            Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});
+        return commands::error_envelope("invalid args for command `" + name +
+                                        "`: the arguments must be one JSON object");
     auto const args = decode(operation, parsed);
     if (!args)
-        return commands::envelope(Result<Json>{Error{args.error()}});
-    if (name == create_window_operation)
-        return commands::envelope(create_window(windows, *args));
-    return commands::envelope(Result<Json>{Error{commands::not_found_text(name)}});
+        return commands::error_envelope(args.error());
+    if (name == create_window_operation) {
+        auto const created = create_window(windows, *args);
+        return created ? std::string(R"({"ok":true,"value":null})") : commands::error_envelope(created.error());
+    }
+    return commands::error_envelope(commands::not_found_text(name));
 }
 
 } // namespace
@@ -119,8 +118,7 @@ void Bridge::call(int id, QString const& name_text, QString const& arguments_jso
         auto const* operation = find_shell_operation(name);
         if (!operation) {
             // Nothing the shell does not know is granted to anyone.
-            answer(id, commands::envelope(
-                           Result<Json>{Error{refused_operation_text(m_label.toStdString(), name)}}));
+            answer(id, commands::error_envelope(refused_operation_text(m_label.toStdString(), name)));
             return;
         }
         answer(id, shell_call(m_host.windows, m_label.toStdString(), *operation, arguments));
@@ -128,7 +126,7 @@ void Bridge::call(int id, QString const& name_text, QString const& arguments_jso
     }
     auto command = command_call(name, std::move(arguments));
     if (!command) {
-        answer(id, commands::envelope(Result<Json>{Error{commands::not_found_text(name)}}));
+        answer(id, commands::error_envelope(commands::not_found_text(name)));
         return;
     }
     auto work = [services = &m_host.services, lanes = &m_host.lanes, owner = m_window,

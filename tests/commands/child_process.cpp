@@ -1,6 +1,7 @@
 #include "tests/commands/child_process.hpp"
 
 #include "commands/command_table.hpp"
+#include "tests/support/command_calls.hpp"
 
 #include <fcntl.h>
 #include <stdexcept>
@@ -45,7 +46,7 @@ pid_t fork_command(platform::Services& services, std::string name, std::string a
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        auto const answer = commands::command_table().call(services, name, arguments);
+        auto const answer = testing::call_command(services, name, arguments);
         // _exit: the child must not run the test framework's or the parent's exit handlers.
         ::_exit(answer && *answer ? 0 : 1);
     }

@@ -1,17 +1,42 @@
 #include "commands/command_signatures.hpp"
 #include "commands/command_table.hpp"
+#include "tests/support/command_calls.hpp"
 #include "tests/support/fakes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 
 namespace vorrel::commands {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 Json placeholder(ArgumentType type) {
     return type == ArgumentType::Array ? Json::array() : Json("");
+}
+
+// Every folder and file under `root`, each file with its bytes and its modification time.
+std::map<std::string, std::string> snapshot(fs::path const& root) {
+    std::map<std::string, std::string> out;
+    for (auto const& entry : fs::recursive_directory_iterator(root)) {
+        std::string state = "folder";
+        if (entry.is_regular_file())
+            state = testing::read_all(entry.path()) + "@" +
+                    std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
+        out[testing::text_of(entry.path())] = state;
+    }
+    return out;
+}
+
+fs::path first_file(fs::path const& folder) {
+    for (auto const& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            return entry.path();
+    return {};
 }
 
 } // namespace
@@ -36,13 +61,72 @@ TEST(CommandSignatures, EachDeclaredKeyIsReadBeforeTheCommandRuns) {
                     arguments[std::string(signature.arguments[i].key)] =
                         placeholder(signature.arguments[i].type);
             auto const key = std::string(signature.arguments[left_out].key);
-            auto const answer = command_table().call(box.services, signature.name, arguments.dump());
+            auto const answer = testing::call_command(box.services, signature.name, arguments.dump());
             ASSERT_TRUE(answer.has_value()) << signature.name;
             ASSERT_FALSE(answer->has_value()) << signature.name << " ran without " << key;
             EXPECT_EQ(answer->error(),
                       invalid_argument_text(signature.name, key, "missing required key " + key));
         }
     }
+}
+
+// A command marked as only reading runs beside writers, so whatever path it is handed it leaves every file
+// and folder as it found it.
+TEST(CommandSignatures, AReadingCommandChangesNoFile) {
+    testing::Sandbox box;
+    fs::path const picks = box.home.path() / "picks";
+    testing::write_all(picks / "photo.jpg", "\xff\xd8\xff\xe0 not really a photo");
+    box.file_picker.answer = {picks / "photo.jpg"};
+    std::string const vorrel = testing::text_of(box.root() / "arm");
+    std::string const setup[][2] = {
+        {"create_vorrel", R"({"name":"Arm","kind":"CAD"})"},
+        {"save_start_here", Json{{"path", vorrel},
+                                 {"goal", "Lift"},
+                                 {"stage", "Frame"},
+                                 {"problem", "Wobble"},
+                                 {"constraints", "Cheap"},
+                                 {"nextAction", "### Active\n- [High] Cut plates\n"}}
+                                .dump()},
+        {"select_and_copy_media", Json{{"path", vorrel}, {"category", "Build"}}.dump()},
+        {"create_session", Json{{"path", vorrel},
+                                {"title", "Frame cut"},
+                                {"sessionType", "Build / Assembly"},
+                                {"fields", Json::parse(R"([{"label":"What I Built","value":"Frame"}])")},
+                                {"media", Json::array()}}
+                               .dump()},
+        {"generate_context_pack", Json{{"path", vorrel}}.dump()},
+    };
+    for (auto const& [name, arguments] : setup) {
+        auto const answer = testing::call_command(box.services, name, arguments);
+        ASSERT_TRUE(answer && *answer) << name;
+    }
+    std::vector<std::string> const targets = {
+        vorrel,
+        testing::text_of(first_file(box.root() / "arm" / "sessions")),
+        testing::text_of(first_file(box.root() / "arm" / "media")),
+        testing::text_of(box.root() / "arm" / "context" / "context-pack.md"),
+        testing::text_of(box.root()),
+    };
+    auto const before = snapshot(box.home.path());
+    std::size_t readers = 0;
+    for (auto const& command : command_signatures()) {
+        if (command.access != Access::Read)
+            continue;
+        ++readers;
+        bool answered = false;
+        for (auto const& target : targets) {
+            Json arguments = Json::object();
+            for (auto const& argument : command.arguments)
+                arguments[std::string(argument.key)] =
+                    argument.type == ArgumentType::Text ? Json(target) : Json::array();
+            auto const answer = testing::call_command(box.services, command.name, arguments.dump());
+            answered = answered || (answer && *answer);
+            EXPECT_EQ(snapshot(box.home.path()), before) << command.name << " on " << target;
+        }
+        // So the body ran to its end, not only the checks before it.
+        EXPECT_TRUE(answered) << command.name << " answered no target";
+    }
+    EXPECT_GT(readers, 0u);
 }
 
 TEST(CommandSignatures, AReadOfAnUndeclaredKeyIsRefused) {

@@ -11,10 +11,7 @@ using testing::Sandbox;
 namespace {
 
 Json call_raw(Sandbox& box, std::string_view name, std::string_view arguments) {
-    auto const answer = command_table().call(box.services, name, arguments);
-    if (!answer)
-        return Json::parse(envelope(Result<Json>{Error{not_found_text(name)}}));
-    return Json::parse(envelope(*answer));
+    return Json::parse(call_envelope(box.services, name, arguments));
 }
 
 } // namespace

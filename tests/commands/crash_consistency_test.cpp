@@ -3,6 +3,7 @@
 
 #include "commands/command_table.hpp"
 #include "tests/commands/child_process.hpp"
+#include "tests/support/command_calls.hpp"
 #include "tests/support/fakes.hpp"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::string payload(char version) {
 }
 
 Json call(Sandbox& box, std::string_view name, Json const& arguments) {
-    auto const answer = command_table().call(box.services, name, arguments.dump());
+    auto const answer = testing::call_command(box.services, name, arguments.dump());
     EXPECT_TRUE(answer && *answer) << name << ": " << (answer && !*answer ? answer->error() : "not found");
     return answer && *answer ? answer->value() : Json();
 }

@@ -40,9 +40,8 @@ std::string replaced(std::string text, std::string const& from, std::string cons
 
 // The answer of one command as the bridge sends it, with the sandbox's folders written as placeholders.
 std::string answer_text(Sandbox& box, fs::path const& vorrel, std::string_view command) {
-    auto const answer = command_table().call(box.services, command, Json{{"path", vorrel.string()}}.dump());
-    EXPECT_TRUE(answer.has_value()) << command;
-    std::string text = answer ? envelope(*answer) : std::string();
+    EXPECT_TRUE(command_table().contains(command)) << command;
+    std::string text = call_envelope(box.services, command, Json{{"path", vorrel.string()}}.dump());
     text = replaced(text, vorrel.string(), "{vorrel}");
     return replaced(text, box.home.path().string(), "{home}");
 }

@@ -15,9 +15,8 @@ using testing::write_all;
 namespace {
 
 Json call_raw(Sandbox& box, std::string_view name, Json const& arguments) {
-    auto const answer = command_table().call(box.services, name, arguments.dump());
-    EXPECT_TRUE(answer.has_value()) << name;
-    return Json::parse(envelope(*answer));
+    EXPECT_TRUE(command_table().contains(name)) << name;
+    return Json::parse(call_envelope(box.services, name, arguments.dump()));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "commands/command_table.hpp"
+#include "tests/support/command_calls.hpp"
 #include "tests/support/fakes.hpp"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ using testing::write_all;
 namespace {
 
 Json call(Sandbox& box, std::string_view name, Json const& arguments) {
-    auto const answer = command_table().call(box.services, name, arguments.dump());
-    EXPECT_TRUE(answer.has_value()) << name;
-    return Json::parse(envelope(*answer));
+    EXPECT_TRUE(command_table().contains(name)) << name;
+    return Json::parse(call_envelope(box.services, name, arguments.dump()));
 }
 
 } // namespace
@@ -28,7 +28,7 @@ TEST(Bridge, ReadsTheArgumentsToTheirEnd) {
     std::string text = R"({"path":")" + vorrel.string() + R"(","goal":"g","stage":"s","problem":"p",)" +
                        R"("constraints":"c","nextAction":"n"})";
     text += std::string(1, '\0') + "ignored?";
-    auto const answer = command_table().call(box.services, "save_start_here", text);
+    auto const answer = testing::call_command(box.services, "save_start_here", text);
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(),
               "invalid args for command `save_start_here`: the arguments must be one JSON object");

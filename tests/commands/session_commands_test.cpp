@@ -12,9 +12,8 @@ using testing::Sandbox;
 namespace {
 
 Json call(Sandbox& box, std::string_view name, Json const& arguments) {
-    auto const answer = command_table().call(box.services, name, arguments.dump());
-    EXPECT_TRUE(answer.has_value()) << name;
-    return Json::parse(envelope(*answer));
+    EXPECT_TRUE(command_table().contains(name)) << name;
+    return Json::parse(call_envelope(box.services, name, arguments.dump()));
 }
 
 } // namespace

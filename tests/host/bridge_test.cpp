@@ -216,8 +216,7 @@ TEST(Bridge, ReadsAreAnsweredWhileAWriteRunsChangeNothingAndWritesWaitTheirTurn)
 TEST(Bridge, AWindowClosedMidCommandLosesNothingAndGetsNoAnswer) {
     Host host;
     fs::path const session = host.box.root() / "arm" / "sessions" / "long.md";
-    ASSERT_TRUE((commands::command_table().call(host.box.services, "create_vorrel",
-                                                R"({"name":"arm","kind":"robot"})")));
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
     std::string const content(3 * 1024 * 1024, 'x');
 
     Bridge* bridge = nullptr;
@@ -247,8 +246,7 @@ TEST(Bridge, AWindowClosedMidCommandLosesNothingAndGetsNoAnswer) {
 TEST(Bridge, LargeAnswersAreFetchedOnceAndDroppedWithTheirWindow) {
     Host host;
     fs::path const session = host.box.root() / "arm" / "sessions" / "big.md";
-    ASSERT_TRUE((commands::command_table().call(host.box.services, "create_vorrel",
-                                                R"({"name":"arm","kind":"robot"})")));
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
     std::string const content(streamed_answer_bytes + 1, 'y');
     testing::write_all(session, content);
 
@@ -275,8 +273,7 @@ TEST(Bridge, LargeAnswersAreFetchedOnceAndDroppedWithTheirWindow) {
 TEST(Bridge, TheFileDialogOpensOnTheGuiThreadOwnedByTheCallerAndHoldsOnlyWrites) {
     Host host;
     fs::path const vorrel = host.box.root() / "arm";
-    ASSERT_TRUE((commands::command_table().call(host.box.services, "create_vorrel",
-                                                R"({"name":"arm","kind":"robot"})")));
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
     testing::write_all(host.box.home.path() / "shot.png", "png");
 
     Bridge* bridge = nullptr;
@@ -318,8 +315,7 @@ TEST(Bridge, TheFileDialogOpensOnTheGuiThreadOwnedByTheCallerAndHoldsOnlyWrites)
 TEST(Bridge, AWindowClosedWithItsDialogOpenCancelsThePick) {
     Host host;
     fs::path const vorrel = host.box.root() / "arm";
-    ASSERT_TRUE((commands::command_table().call(host.box.services, "create_vorrel",
-                                                R"({"name":"arm","kind":"robot"})")));
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
     Bridge* bridge = nullptr;
     auto window = host.window("vorrel-arm-1", &bridge);
     window->show();

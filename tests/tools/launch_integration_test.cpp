@@ -92,10 +92,9 @@ class RealLaunch : public ::testing::Test {
     }
 
     Json call(std::string_view name, Json const& arguments) {
-        auto const answer = commands::command_table().call(m_services, name, arguments.dump());
-        if (!answer)
+        if (!commands::command_table().contains(name))
             return Json{{"ok", false}, {"error", "no such command"}};
-        return Json::parse(commands::envelope(*answer));
+        return Json::parse(commands::call_envelope(m_services, name, arguments.dump()));
     }
 
     fs::path create_vorrel(std::string const& name) {

@@ -13,10 +13,9 @@ using testing::Sandbox;
 namespace {
 
 Json call(Sandbox& box, std::string_view name, Json const& arguments) {
-    auto const answer = commands::command_table().call(box.services, name, arguments.dump());
-    if (!answer)
+    if (!commands::command_table().contains(name))
         return Json{{"ok", false}, {"error", "no such command"}};
-    return Json::parse(commands::envelope(*answer));
+    return Json::parse(commands::call_envelope(box.services, name, arguments.dump()));
 }
 
 fs::path make_vorrel(Sandbox& box) {

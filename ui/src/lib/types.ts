@@ -1,19 +1,15 @@
 // Records as the host answers them (members keep the host's snake_case names).
 
-export interface Vorrel {
-  name: string;
-  slug: string;
-  kind: string;
-  path: string;
-}
+import type { MediaAttachment, ProjectDirection } from './commands.generated';
 
-export interface ProjectDirection {
-  goal: string;
-  stage: string;
-  problem: string;
-  constraints: string;
-  next_action: string;
-}
+export type {
+  MediaAttachment,
+  MediaEntry,
+  ProjectDirection,
+  SessionFieldInput,
+  SessionListEntry,
+  Vorrel,
+} from './commands.generated';
 
 export const emptyProjectDirection: ProjectDirection = {
   goal: '',
@@ -23,29 +19,5 @@ export const emptyProjectDirection: ProjectDirection = {
   next_action: '',
 };
 
-export interface SessionListEntry {
-  title: string;
-  file_name: string;
-  path: string;
-  timestamp: number;
-  session_type: string;
-}
-
 // One media file as `list_media` (with `timestamp`) or `select_and_copy_media` (without) answers it.
-export interface MediaRecord {
-  file_name: string;
-  path: string;
-  category: string;
-  media_type: string;
-  timestamp?: number;
-  display_name: string;
-  caption: string;
-}
-
-export interface SessionFieldInput {
-  label: string;
-  value: string;
-}
-
-// What `create_session` takes for each attachment: a media record as the page holds it.
-export type MediaAttachment = Omit<MediaRecord, 'timestamp'>;
+export type MediaRecord = MediaAttachment & { timestamp?: number };

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { completedSeparator as sep } from '../../features/actions/action-rules';
 import { storageKeys } from '../../lib/storage-keys';
-import type { MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
+import type { MediaEntry, MediaRecord, ProjectDirection, SessionListEntry } from '../../lib/types';
 import { deferred, fails, installFakeBridge, type FakeHandlers } from '../../test/fake-bridge';
 import { WorkspaceScreen } from './workspace-screen';
 
@@ -16,7 +16,7 @@ const direction: ProjectDirection = {
 const sessions: SessionListEntry[] = [
   { title: 'Wiring', file_name: '2-wiring.md', path: `${path}/sessions/2-wiring.md`, timestamp: 2, session_type: 'Electronics / Wiring' },
 ];
-const media: MediaRecord[] = [
+const media: MediaEntry[] = [
   {
     file_name: 'a.png',
     path: `${path}/media/x/1/a.png`,

@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { storageKeys } from '../../lib/storage-keys';
-import type { MediaRecord } from '../../lib/types';
+import type { MediaEntry } from '../../lib/types';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
 import { renderFeature } from '../../test/feature-harness';
 import { createMediaHandlers, detailsToSave } from './media-handlers';
@@ -9,7 +9,7 @@ import { initialMediaState, mediaReducer } from './media-state';
 import { MediaViewer } from './media-viewer';
 
 const path = '/home/u/Projects/Vorrels/arm';
-const record = (name: string, media_type: string, caption = ''): MediaRecord => ({
+const record = (name: string, media_type: string, caption = ''): MediaEntry => ({
   file_name: name,
   path: `${path}/media/build-assembly/1/${name}`,
   category: 'build-assembly',
@@ -33,7 +33,7 @@ describe('details to save', () => {
 });
 
 describe('the media viewer', () => {
-  let listed: MediaRecord[];
+  let listed: MediaEntry[];
   const open = async (overrides = {}) => {
     listed = [photo, clip, sheet];
     const bridge = installFakeBridge({

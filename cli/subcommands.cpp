@@ -1,0 +1,255 @@
+#include "cli/subcommands.hpp"
+
+#include "platform/fs.hpp"
+
+#include <istream>
+#include <iterator>
+
+namespace vorrel::cli {
+
+using commands::AnswerFormat;
+using commands::AnswerWriter;
+using commands::RowLayout;
+using Json = nlohmann::ordered_json;
+
+std::string_view const overall_help = R"(usage: vorrel [--json] SUBCOMMAND [ARGUMENTS]
+
+Works on the vorrels under ~/Projects/Vorrels, through the same commands as the desktop program.
+
+subcommands:
+  list                      the vorrels: name, type and path, one per line
+  create NAME [TYPE]        creates a vorrel (or completes an existing folder) and prints its path
+  sessions PATH             the session documents of the vorrel at PATH, newest first
+  media PATH                the media files of the vorrel at PATH, newest first
+  direction PATH            the project direction of the vorrel at PATH
+  pack PATH [--stdout]      generates the context pack and prints its path (or, with --stdout, the pack)
+  call COMMAND [JSON|-|@FILE]
+                            runs any command with its arguments as one JSON object, given as a word, on
+                            standard input (-) or in a file (@FILE); prints the answer as JSON
+  commands                  every command with its argument keys and their types
+
+options:
+  --json                    print the command's answer as JSON instead of text
+  --help                    this text; "vorrel SUBCOMMAND --help" for one subcommand
+
+exit status: 0 success, 1 the command failed (its error text on standard error), 2 usage error,
+3 the command needs the desktop program (the file dialog, window operations).
+)";
+
+namespace {
+
+// The words in the order the command declares its keys, a key left out as empty text.
+Result<Json> positional_arguments(Words words, std::istream&, commands::Command const* command) {
+    Json out = Json::object();
+    if (!command)
+        return out;
+    for (std::size_t i = 0; i < command->arguments.size(); ++i)
+        out[std::string(command->arguments[i].key)] = i < words.size() ? words[i] : std::string();
+    return out;
+}
+
+// The JSON object as a word, "-" for standard input or "@FILE" for a file: one argument of the command
+// line is limited by the system (128 KiB on Linux), a session or a direction is not.
+Result<Json> call_arguments(Words words, std::istream& in, commands::Command const*) {
+    std::string text = "{}";
+    if (words.size() == 2 && words[1] == "-") {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (words.size() == 2 && words[1].starts_with('@')) {
+        auto const file = words[1].substr(1);
+        auto read = platform::read_file(platform::path_from_utf8(file));
+        if (!read)
+            return Error{"vorrel: cannot read the arguments from " + file + ": " + read.error()};
+        text = std::move(*read);
+    } else if (words.size() == 2) {
+        text = words[1];
+    }
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return Error{"vorrel: the arguments must be one JSON object, for example '{\"path\":\"...\"}'"};
+    return parsed;
+}
+
+constexpr std::string_view vorrel_columns[] = {"name", "kind", "path"};
+constexpr std::string_view created_columns[] = {"path"};
+constexpr std::string_view session_columns[] = {"timestamp", "session_type", "title", "path"};
+constexpr std::string_view media_columns[] = {"timestamp", "category", "media_type", "path"};
+constexpr std::string_view direction_columns[] = {"goal", "stage", "problem", "constraints", "next_action"};
+
+void lay_out_direction(std::span<std::string const> cells, std::string& out) {
+    static constexpr std::string_view headings[] = {"Project Goal", "Current Stage", "Problem Being Solved",
+                                                    "Key Constraints", "Next Action"};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        out.append(i ? "\n## " : "## ").append(headings[i]).append("\n").append(cells[i]).append("\n");
+    }
+}
+
+void write_answer_spec(AnswerWriter& out, commands::AnswerSpec const& answer);
+
+void write_record_type(AnswerWriter& out, commands::RecordType const& type) {
+    out.begin_record();
+    out.key("name");
+    out.text(type.name);
+    out.key("fields");
+    out.begin_array();
+    for (auto const& field : type.fields) {
+        out.begin_record();
+        out.key("key");
+        out.text(field.key);
+        out.key("type");
+        out.text(field.type == commands::FieldType::Number ? "number" : "text");
+        out.end_record();
+    }
+    out.end_array();
+    out.end_record();
+}
+
+void write_answer_spec(AnswerWriter& out, commands::AnswerSpec const& answer) {
+    static constexpr std::string_view names[] = {"null", "boolean", "text", "record", "array"};
+    out.begin_record();
+    out.key("type");
+    out.text(names[static_cast<std::size_t>(answer.type)]);
+    if (answer.record) {
+        out.key(answer.type == commands::AnswerType::Records ? "items" : "record");
+        write_record_type(out, *answer.record);
+    }
+    out.end_record();
+}
+
+// Every command of the table: its argument keys and their types in the order the command reads them,
+// whether it only reads, whether it needs a window, and the answer it gives, each record described in full.
+void command_list(AnswerWriter& out) {
+    out.begin_array();
+    for (auto const& command : commands::command_signatures()) {
+        out.begin_record();
+        out.key("name");
+        out.text(command.name);
+        out.key("arguments");
+        out.begin_array();
+        for (auto const& argument : command.arguments) {
+            out.begin_record();
+            out.key("key");
+            out.text(argument.key);
+            out.key("type");
+            out.text(commands::type_name(argument.type));
+            if (argument.items) {
+                out.key("items");
+                write_record_type(out, *argument.items);
+            }
+            out.end_record();
+        }
+        out.end_array();
+        out.key("access");
+        out.text(command.access == commands::Access::Read ? "read" : "write");
+        out.key("window");
+        out.boolean(command.window == commands::Window::Needed);
+        out.key("answer");
+        write_answer_spec(out, command.answer);
+        out.end_record();
+    }
+    out.end_array();
+}
+
+void command_list_text(std::string& out) {
+    for (auto const& command : commands::command_signatures()) {
+        out.append(command.name);
+        for (auto const& argument : command.arguments)
+            out.append("\t").append(argument.key).append(":").append(commands::type_name(argument.type));
+        out.append("\n");
+    }
+}
+
+constexpr Subcommand subcommands[] = {
+    {"list",
+     "usage: vorrel list\n  Lists the vorrels of the workspace root: name, type and path, tab-separated.\n",
+     0,
+     0,
+     "list_vorrels",
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {vorrel_columns}},
+    {"create",
+     "usage: vorrel create NAME [TYPE]\n  Creates the vorrel NAME (type TYPE, empty when left out) and "
+     "prints its path.\n",
+     1,
+     2,
+     "create_vorrel",
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {created_columns}},
+    {"sessions",
+     "usage: vorrel sessions PATH\n  Lists the session documents: time, type, title and path, tab-separated, "
+     "newest first.\n",
+     1,
+     1,
+     "list_sessions",
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {session_columns}},
+    {"media",
+     "usage: vorrel media PATH\n  Lists the media files: time, category, media type and path, tab-separated, "
+     "newest first.\n",
+     1,
+     1,
+     "list_media",
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {media_columns}},
+    {"direction",
+     "usage: vorrel direction PATH\n  Prints the project direction: goal, stage, problem, constraints and "
+     "the action list.\n",
+     1,
+     1,
+     "read_project_direction",
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {direction_columns, lay_out_direction}},
+    {"pack",
+     "usage: vorrel pack PATH [--stdout]\n  Generates context/context-pack.md and prints its path; with "
+     "--stdout, prints the pack itself.\n",
+     1,
+     1,
+     "generate_context_pack",
+     positional_arguments,
+     "read_context_pack",
+     AnswerFormat::Rows,
+     {}},
+    {"call",
+     "usage: vorrel call COMMAND [JSON|-|@FILE]\n  Runs COMMAND with the JSON object of arguments (default "
+     "{}) and prints the answer as JSON.\n  The object is the word JSON, standard input with -, or the "
+     "content of FILE with @FILE.\n",
+     1,
+     2,
+     {},
+     call_arguments,
+     {},
+     AnswerFormat::Indented,
+     {}},
+    {"commands",
+     "usage: vorrel commands\n  Lists every command with its argument keys and their types (text or array), "
+     "in the order the command reads them.\n",
+     0,
+     0,
+     {},
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {},
+     command_list,
+     command_list_text},
+};
+
+} // namespace
+
+Subcommand const* find_subcommand(std::string_view name) {
+    for (auto const& subcommand : subcommands)
+        if (subcommand.name == name)
+            return &subcommand;
+    return nullptr;
+}
+
+} // namespace vorrel::cli
