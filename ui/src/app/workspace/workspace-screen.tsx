@@ -1,3 +1,4 @@
+import { MessageToast } from '../../components/message-toast';
 import { styles } from '../../components/styles';
 import { ToolsPanel } from '../../features/tools/tools-panel';
 import { currentView } from './mode-views';
@@ -17,6 +18,7 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
         </header>
         {currentView(model)}
       </div>
+      <MessageToast messages={model.state.messages} />
     </main>
   );
 }
