@@ -19,3 +19,11 @@ export function timeText(timestamp: number | undefined | null): string {
 export function countText(count: number, singular: string, plural: string): string {
   return count === 1 ? `1 ${singular}` : `${count} ${plural}`;
 }
+
+// The completed history's separator is stored as the three characters an em dash's UTF-8 bytes read as in
+// Latin-1; the files keep them, the views show the dash that was meant.
+const storedDash = '\u00e2\u20ac\u201d';
+
+export function readableDashes(text: string): string {
+  return text.includes(storedDash) ? text.split(storedDash).join('\u2014') : text;
+}
