@@ -74,7 +74,18 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
                 </div>
               </div>
               {media.mediaDetailsEditing && (
-                <div className="mediaDetailsEditor">
+                <div
+                  className="mediaDetailsEditor"
+                  onKeyDown={(event) => {
+                    // Enter in the name saves; Escape closes the editor and goes no further, so the viewer stays.
+                    const inName = (event.target as HTMLElement).id === 'media-display-name';
+                    if (event.key === 'Enter' && inName && !event.nativeEvent.isComposing) handlers.onSaveSelectedMediaDetails();
+                    else if (event.key === 'Escape') handlers.onToggleMediaDetailsEditing();
+                    else return;
+                    event.preventDefault();
+                    event.stopPropagation();
+                  }}
+                >
                   <LabelledField
                     id="media-display-name"
                     label="Display Name"
