@@ -35,13 +35,29 @@ Result<fs::path> vorrel_subfolder(Launcher const& launcher, std::string_view pat
     return storage::resolve_subfolder(path, folder, &scope);
 }
 
+// Why a program did not start. A program this system can lack and that is nowhere on PATH is named with how
+// to install it, since the system's own text ("No such file or directory") reads as if the target were
+// missing.
+std::string start_failure(Launcher const& launcher, LaunchSpec const& spec, std::string const& reason) {
+    auto const hint = launcher.plans.install_hint ? launcher.plans.install_hint(spec.program) : std::nullopt;
+    if (hint && !launcher.find_on_path(spec.program))
+        return spec.program + " is not installed. " + std::string(*hint);
+    return reason;
+}
+
+Result<void> start(Launcher const& launcher, LaunchSpec const& spec) {
+    if (auto started = launcher.processes.start(spec); !started)
+        return Error{start_failure(launcher, spec, started.error())};
+    return {};
+}
+
 } // namespace
 
 Result<void> open_in_file_manager(Launcher const& launcher, fs::path const& path) {
     std::string const shown = text::shown_path(platform::utf8_of(path));
     if (!platform::can_examine(path))
         return Error{"Target path does not exist: " + shown};
-    if (auto started = launcher.processes.start(launcher.plans.file_manager(path)); !started)
+    if (auto started = start(launcher, launcher.plans.file_manager(path)); !started)
         return Error{"Explorer failed to open " + shown + ": " + started.error()};
     return {};
 }
@@ -60,7 +76,7 @@ Result<void> open_vscode(Launcher const& launcher, std::string_view path) {
     std::optional<fs::path> file;
     if (platform::can_examine(readme))
         file = readme;
-    if (auto started = launcher.processes.start(launcher.plans.vscode(root, file)); !started)
+    if (auto started = start(launcher, launcher.plans.vscode(root, file)); !started)
         return Error{"VS Code failed to open vorrel root: " + started.error()};
     return {};
 }
@@ -74,7 +90,7 @@ Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view pa
         // replaced, not even by two windows opening the folder at once.
         TRY(platform::create_file_exclusive(*file, starting_file_text(*name)));
     }
-    if (auto started = launcher.processes.start(launcher.plans.vscode(dir, file)); !started)
+    if (auto started = start(launcher, launcher.plans.vscode(dir, file)); !started)
         return Error{"VS Code failed to open " + text::shown_path(platform::utf8_of(dir)) + ": " +
                      started.error()};
     return {};
@@ -84,7 +100,7 @@ Result<void> open_terminal(Launcher const& launcher, std::string_view path) {
     fs::path const root = TRY(vorrel_root(launcher, path));
     std::string last_failure;
     for (auto const& plan : launcher.plans.terminal(root)) {
-        auto started = launcher.processes.start(plan);
+        auto started = start(launcher, plan);
         if (started)
             return {};
         last_failure = started.error();
@@ -97,7 +113,8 @@ Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
     auto const executable =
         find_freecad(launcher.plans.freecad_places(launcher.environment), launcher.find_on_path);
     if (!executable) {
-        TRY(open_in_file_manager(launcher, cad));
+        if (auto opened = open_in_file_manager(launcher, cad); !opened)
+            return Error{"FreeCAD was not found, and the CAD folder did not open either. " + opened.error()};
         return Error{std::string(launcher.plans.freecad_not_found)};
     }
     if (auto started = launcher.processes.start(launcher.plans.freecad(*executable, cad)); !started)
@@ -106,7 +123,9 @@ Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
 }
 
 Result<void> open_file(Launcher const& launcher, std::string const& target) {
-    return launcher.processes.start(launcher.plans.default_application(target));
+    if (auto started = start(launcher, launcher.plans.default_application(target)); !started)
+        return Error{"No application opened " + text::shown_path(target) + ": " + started.error()};
+    return {};
 }
 
 std::optional<std::string_view> starting_file_name(std::string_view folder_argument) {

@@ -44,6 +44,8 @@ struct LaunchPlans {
     LaunchSpec (*default_application)(std::string const& target);
     FreeCadPlaces (*freecad_places)(platform::Environment const& environment);
     std::string_view freecad_not_found;
+    // How to get a program the plans start that this system may lack, or nothing when it always has it.
+    std::optional<std::string_view> (*install_hint)(std::string_view program);
 };
 
 LaunchPlans const& linux_plans();

@@ -61,6 +61,16 @@ FreeCadPlaces freecad_places(platform::Environment const& environment) {
     return places;
 }
 
+std::optional<std::string_view> install_hint(std::string_view program) {
+    if (program == "xdg-open")
+        return "Install the xdg-utils package (for example: sudo apt install xdg-utils).";
+    if (program == "code")
+        return "Install VS Code and make sure its code command is on PATH.";
+    if (program == "xterm")
+        return "Install a terminal, for example: sudo apt install xterm.";
+    return std::nullopt;
+}
+
 } // namespace
 
 LaunchPlans const& linux_plans() {
@@ -73,6 +83,7 @@ LaunchPlans const& linux_plans() {
         .freecad_places = freecad_places,
         .freecad_not_found =
             "FreeCAD was not found. CAD folder opened instead. Add freecad to PATH or install FreeCAD.",
+        .install_hint = install_hint,
     };
     return plans;
 }

@@ -121,6 +121,8 @@ LaunchPlans const& windows_plans() {
         .freecad_not_found =
             "FreeCAD.exe was not found. CAD folder opened instead. Add FreeCAD.exe to PATH or "
             "install FreeCAD in Program Files.",
+        // Explorer, cmd and PowerShell come with the system; a missing VS Code shows as cmd's own message.
+        .install_hint = [](std::string_view) -> std::optional<std::string_view> { return std::nullopt; },
     };
     return plans;
 }

@@ -76,7 +76,7 @@ describe('media viewer', () => {
   });
 
   test('opens the category on its first item, an image fitted whole under its caption', async () => {
-    assert.ok((await text(page)).includes('Build Assembly'));
+    assert.ok((await text(page)).includes('Build / Assembly'));
     assert.deepEqual(await galleryNames(), ['Leg photo', 'gait', 'servo']);
     await until(page, () => {
       const img = document.querySelector('.mediaViewerFrame img');

@@ -111,12 +111,18 @@ describe('quick capture inbox', () => {
     );
     // The current type is highlighted.
     assert.equal(options[7][2], 'rgb(219, 234, 254)');
-    // A click elsewhere and Escape leave the menu open.
-    await page.mouse.click(5, 5);
-    await page.keyboard.press('Escape');
-    assert.ok(await page.$('[role="menu"]'));
     await page.$eval(inbox, (panel) => panel.scrollIntoView({ block: 'start' }));
     await page.screenshot({ path: join(outDir, 'quick-capture-menu-1.00.png') });
+    // Escape closes the menu and leaves the dashboard where it is; a click elsewhere closes it too.
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.querySelector('[role="menu"]'));
+    assert.ok(await page.$('[aria-label="Quick Capture"]'));
+    await clickAt(page, menuButton);
+    await until(page, () => document.querySelector('[role="menu"]'));
+    await page.mouse.click(5, 5);
+    await until(page, () => !document.querySelector('[role="menu"]'));
+    await clickAt(page, menuButton);
+    await until(page, () => document.querySelector('[role="menu"]'));
 
     await clickAt(page, await page.evaluateHandle(() =>
       [...document.querySelectorAll('.quick-capture-type-option')].find((o) => o.textContent === 'Test / Debug'),

@@ -197,7 +197,7 @@ describe('workspace screen', () => {
       { label: 'Test / Debug', layers: 0, count: '1 session' },
     ]);
     assert.deepEqual(cards.media, [
-      { label: 'Build Assembly', layers: 3, count: '4 media items' },
+      { label: 'Build / Assembly', layers: 3, count: '4 media items' },
       { label: 'Quick Capture', layers: 1, count: '1 media item' },
     ]);
     // Every image layer has loaded from the asset scheme; the video layer is muted and still.

@@ -173,7 +173,10 @@ TEST(LaunchPlans, TerminalFallsBackInOrderAndReportsTheLastFailure) {
          linux_plans(),
          {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"},
          {at("x-terminal-emulator"), at("gnome-terminal"), at("konsole"), at("xfce4-terminal"), at("xterm")},
-         "Terminal failed to open at vorrel root: No such file or directory"},
+         // None is installed: the last one tried is named, with how to install it.
+         "Terminal failed to open at vorrel root: xterm is not installed. Install a terminal, for example: "
+         "sudo "
+         "apt install xterm."},
         {"windows: Windows Terminal", windows_plans(), {}, {wt}, ""},
         {"windows: PowerShell", windows_plans(), {"wt"}, {wt, powershell}, ""},
         {"windows: neither",

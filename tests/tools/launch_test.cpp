@@ -136,14 +136,18 @@ TEST(ToolCommands, StartFailuresNameWhatFailed) {
          "VS Code failed to open VORREL" + testing::separator + "code: Exec format error"},
         {"open_terminal", std::nullopt, "Terminal failed to open at vorrel root: Exec format error"},
         {"open_freecad", std::nullopt, "FreeCAD failed to launch: Exec format error"},
-        {"open_file", std::nullopt, "Exec format error"},
+        {"open_file", std::nullopt, "No application opened VORREL: Exec format error"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.command);
         Sandbox box;
         // What the PATH lookup takes for a program: an executable file, or on Windows a name with PATHEXT's.
-        make_executable(box.home.path() / "bin" / (testing::is_windows ? "FreeCAD.exe" : "freecad"));
-        box.environment.values["PATH"] = (box.home.path() / "bin").string();
+        // Every program the plans start is there, so the failure is the system's own.
+        fs::path const bin = box.home.path() / "bin";
+        make_executable(bin / (testing::is_windows ? "FreeCAD.exe" : "freecad"));
+        for (auto const* program : {"xdg-open", "code", "xterm"})
+            make_executable(bin / program);
+        box.environment.values["PATH"] = bin.string();
         box.processes.fail_with = "Exec format error";
         fs::path const vorrel = make_vorrel(box);
         Json arguments = {{"path", vorrel.string()}};
@@ -154,6 +158,47 @@ TEST(ToolCommands, StartFailuresNameWhatFailed) {
         if (auto at = error.find("VORREL"); at != std::string::npos)
             error.replace(at, 6, vorrel.string());
         EXPECT_EQ(answer["error"], error);
+    }
+
+    // A program the system lacks is named, with how to install it; FreeCAD's absence is said even when the
+    // folder it falls back to does not open either.
+    if (!testing::is_windows) {
+        std::vector<Case> const missing = {
+            {"open_folder", std::nullopt,
+             "Explorer failed to open VORREL: xdg-open is not installed. Install the xdg-utils package (for "
+             "example: sudo apt install xdg-utils)."},
+            {"open_vscode", std::nullopt,
+             "VS Code failed to open vorrel root: code is not installed. Install VS Code and make sure its "
+             "code "
+             "command is on PATH."},
+            {"open_terminal", std::nullopt,
+             "Terminal failed to open at vorrel root: xterm is not installed. Install a terminal, for "
+             "example: "
+             "sudo apt install xterm."},
+            {"open_freecad", std::nullopt,
+             "FreeCAD was not found, and the CAD folder did not open either. Explorer failed to open "
+             "VORREL" +
+                 testing::separator +
+                 "cad: xdg-open is not installed. Install the xdg-utils package (for "
+                 "example: sudo apt install xdg-utils)."},
+            {"open_file", std::nullopt,
+             "No application opened VORREL: xdg-open is not installed. Install the xdg-utils package (for "
+             "example: sudo apt install xdg-utils)."},
+        };
+        for (auto const& c : missing) {
+            SCOPED_TRACE("missing: " + c.command);
+            Sandbox box;
+            box.environment.values["PATH"] = (box.home.path() / "empty").string();
+            box.processes.fail_with = "No such file or directory";
+            fs::path const vorrel = make_vorrel(box);
+            if (c.command == "open_freecad")
+                fs::create_directories(vorrel / "cad");
+            auto const answer = call(box, c.command, {{"path", vorrel.string()}});
+            std::string error = c.error;
+            if (auto at = error.find("VORREL"); at != std::string::npos)
+                error.replace(at, 6, vorrel.string());
+            EXPECT_EQ(answer["error"], error);
+        }
     }
 
     // The file manager refuses a path that has gone.

@@ -67,7 +67,13 @@ function ListThumbnail({ record, className }: { record: Thumbnailed; className: 
     );
   if (record.media_type === 'video')
     return <video className={className} src={assetUrl(record.path)} muted preload="metadata" playsInline />;
-  return <div className={`${className} mediaTypeBox`}>{record.media_type.toUpperCase()}</div>;
+  // A file drawn as its type: in front of a gallery card its name stands under the type, so the box says which.
+  return (
+    <div className={`${className} mediaTypeBox`}>
+      <span>{record.media_type.toUpperCase()}</span>
+      {className === 'mediaThumbLayer' && <span className="mediaTypeBoxName">{shownName(record)}</span>}
+    </div>
+  );
 }
 
 function ViewerThumbnail({ record, onOpenFile }: { record: Thumbnailed; onOpenFile?: (path: string) => void }) {

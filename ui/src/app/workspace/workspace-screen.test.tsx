@@ -418,3 +418,44 @@ describe('the linked action session', () => {
     expect(localStorage.getItem(draftKey)).toBe('{not json');
   });
 });
+
+describe('the keyboard on the screen', () => {
+  const key = (k: string, mods: { ctrlKey?: boolean } = {}) => fireEvent.keyDown(document.activeElement ?? document.body, { key: k, ...mods });
+
+  it('Ctrl+N opens a session log, Ctrl+S saves it, and the dashboard opens at its top with its heading focused', async () => {
+    const bridge = installFakeBridge(existing({ create_session: () => `${path}/sessions/5-bracket.md` }));
+    const scrolled = vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    await screen.findByRole('heading', { name: 'Focus Workspace' });
+    key('n', { ctrlKey: true });
+    expect(screen.getByRole('button', { name: 'Save Session Inside Vorrel' })).toBeInTheDocument();
+    expect(scrolled).toHaveBeenLastCalledWith(0, 0);
+    fireEvent.change(screen.getByLabelText('Session Title'), { target: { value: 'Bracket' } });
+    key('s', { ctrlKey: true });
+    expect(await screen.findByRole('status')).toHaveTextContent(`Session saved inside vorrel: ${path}/sessions/5-bracket.md`);
+    expect(bridge.calls.filter((call) => call.name === 'create_session')).toHaveLength(1);
+    expect(document.activeElement).toBe(screen.getByRole('heading', { name: 'Focus Workspace' }));
+  });
+
+  it('Escape closes the tools panel, then leaves a view; a changed direction is left only after the question', async () => {
+    installFakeBridge(existing({ read_context_pack: () => '# Pack' }));
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Tools' }));
+    expect(screen.getByRole('dialog', { name: 'Workspace tools' })).toBeInTheDocument();
+    key('Escape');
+    expect(screen.queryByRole('dialog', { name: 'Workspace tools' })).toBeNull();
+    expect(dashboardShown()).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Edit Direction' }));
+    fireEvent.change(screen.getByLabelText('Project Goal'), { target: { value: 'Build a lighter arm' } });
+    key('Escape');
+    expect(confirm).toHaveBeenCalledWith('Leave without saving your changes?');
+    expect(editorShown()).toBe(true);
+    confirm.mockReturnValue(true);
+    key('Escape');
+    expect(dashboardShown()).toBe(true);
+    expect(screen.getByText('Build a robot arm')).toBeInTheDocument();
+  });
+});

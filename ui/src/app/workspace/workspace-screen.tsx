@@ -1,15 +1,21 @@
+import { MessageToast } from '../../components/message-toast';
 import { styles } from '../../components/styles';
 import { ToolsPanel } from '../../features/tools/tools-panel';
+import { useRef } from 'react';
 import { currentView } from './mode-views';
+import { useViewEntry, useWorkspaceKeys } from './use-workspace-keys';
 import { useWorkspaceScreen, type WorkspaceAddress } from './use-workspace-screen';
 import './workspace.css';
 
 export function WorkspaceScreen(address: WorkspaceAddress) {
   const model = useWorkspaceScreen(address);
+  const column = useRef<HTMLDivElement>(null);
+  useWorkspaceKeys(model);
+  useViewEntry(model, column);
   return (
     <main className={`${styles.page} workspacePage`}>
       <ToolsPanel open={model.state.tools.toolDockOpen} handlers={model.handlers.tools} />
-      <div className="workspaceColumn">
+      <div className="workspaceColumn" ref={column}>
         <header className="workspaceHeader">
           <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
           <p className={styles.subtle}>Focused project vorrel</p>
@@ -17,6 +23,7 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
         </header>
         {currentView(model)}
       </div>
+      <MessageToast messages={model.state.messages} />
     </main>
   );
 }

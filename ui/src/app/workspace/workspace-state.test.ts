@@ -61,3 +61,31 @@ describe('the external tools block', () => {
     expect(run(expanded, action).tools.showExternalTools).toBe(shown);
   });
 });
+
+describe('the message lines when the view changes', () => {
+  const said: WorkspaceAction[] = [
+    { slice: 'messages', type: 'statusShown', status: 'Session deleted.' },
+    { slice: 'messages', type: 'failed', error: 'xdg-open is missing' },
+  ];
+
+  it.each<[string, WorkspaceAction, boolean]>([
+    ['the direction editor opens', { slice: 'direction', type: 'directionEditingOpened' }, true],
+    ['a session history opens', { slice: 'sessions', type: 'sessionCategoryOpened', typeId: 'other' }, true],
+    ['Back returns to the dashboard', { slice: 'screen', type: 'modeSet', mode: 'dashboard' }, false],
+    ['the dashboard stays', { slice: 'tools', type: 'toolDockToggled' }, false],
+  ])('are cleared when %s, kept when the view stays', (_, action, cleared) => {
+    const before = run(onDashboard, ...said);
+    const after = run(before, action);
+    expect(after.messages).toEqual(cleared ? { status: '', error: '' } : before.messages);
+  });
+
+  it('keep a message given after the action that opened the view', () => {
+    const saved = run(
+      onDashboard,
+      { slice: 'sessions', type: 'standaloneSessionStarted' },
+      { slice: 'sessions', type: 'sessionCreated' },
+      { slice: 'messages', type: 'statusShown', status: 'Session saved inside vorrel: /v/s.md' },
+    );
+    expect(saved).toMatchObject({ mode: 'dashboard', messages: { status: 'Session saved inside vorrel: /v/s.md' } });
+  });
+});

@@ -103,8 +103,16 @@ function dashboardShown(state: WorkspaceState): boolean {
 // The dashboard is drawn afresh when it is shown again after another view, and its external tools block
 // starts collapsed then.
 export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
-  const next = { ...applySlice(state, action), mode: modeAfter(state, action) };
-  return next.tools.showExternalTools && dashboardShown(state) && !dashboardShown(next)
-    ? { ...next, tools: toolsReducer(next.tools, { type: 'externalToolsCollapsed' }) }
-    : next;
+  let next = { ...applySlice(state, action), mode: modeAfter(state, action) };
+  if (next.tools.showExternalTools && dashboardShown(state) && !dashboardShown(next))
+    next = { ...next, tools: toolsReducer(next.tools, { type: 'externalToolsCollapsed' }) };
+  // A message belongs to the view it was given on: another view starts with empty lines. Handlers that open a
+  // view show their own message after the action that opens it.
+  if (shownView(next) !== shownView(state)) next = { ...next, messages: noMessages };
+  return next;
+}
+
+// Which view the screen draws: the direction editor stands in front of every mode.
+export function shownView(state: WorkspaceState): ScreenMode | 'directionEditor' {
+  return editorShown(state) ? 'directionEditor' : state.mode;
 }

@@ -116,7 +116,8 @@ describe('board operations', () => {
     const { saved } = await openScreen(`${text}\n- written by hand`);
     fireEvent.click(screen.getByRole('button', { name: 'Show completed actions (2)' }));
     const history = () => within(screen.getByRole('list', { name: 'Completed actions' }));
-    expect(history().getByText(`1/1/2026, 10:00:00 AM${sep}old thing`)).toBeInTheDocument();
+    // The stored separator is drawn as the em dash it stands for; the file keeps its bytes (below).
+    expect(history().getByText('1/1/2026, 10:00:00 AM \u2014 old thing')).toBeInTheDocument();
 
     fireEvent.click(history().getAllByRole('button', { name: 'Restore to Low' })[0]!);
     await waitFor(() => expect(status()).toBe('Completed action restored to action board.'));

@@ -1,3 +1,4 @@
+import { readableDashes } from '../../lib/display';
 import { useState } from 'react';
 
 // The completed actions below the board, shown on request; each entry can go back to the board or go for good.
@@ -20,7 +21,7 @@ export function CompletedHistory({
         <ul className="completedList" aria-label="Completed actions">
           {completed.map((entry) => (
             <li key={entry} className="completedEntry">
-              <div className="completedEntryText">{entry}</div>
+              <div className="completedEntryText">{readableDashes(entry)}</div>
               <div className="completedEntryButtons">
                 <button type="button" className="completedButton" onClick={() => onRestoreCompletedAction(entry, 'high')}>
                   Restore to High

@@ -21,8 +21,8 @@ function focusCurrent(menu: HTMLElement | null) {
   (all.find((item) => item.dataset.selected === 'true') ?? all[0])?.focus();
 }
 
-// The draft's session type as a menu button. The menu closes only by a choice (or by saving the capture),
-// never by a click elsewhere or a key, so arrow keys move within it and Escape does nothing.
+// The draft's session type as a menu button. Arrow keys move within the open menu; a choice, Escape or a
+// press anywhere outside it closes it (Escape handled here goes no further, so the view stays).
 export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTypeMenuProps) {
   const id = useId();
   const button = useRef<HTMLButtonElement>(null);
@@ -35,7 +35,29 @@ export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTyp
     wasOpen.current = open;
   }, [open]);
 
+  const anchor = useRef<HTMLDivElement>(null);
+  const toggle = useRef(onToggle);
+  toggle.current = onToggle;
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (event: PointerEvent) => {
+      if (!anchor.current?.contains(event.target as Node)) toggle.current();
+    };
+    document.addEventListener('pointerdown', onPress, true);
+    return () => document.removeEventListener('pointerdown', onPress, true);
+  }, [open]);
+
+  const closeOnEscape = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape' || !open) return false;
+    event.preventDefault();
+    event.stopPropagation();
+    onToggle();
+    button.current?.focus();
+    return true;
+  };
+
   const onButtonKeyDown = (event: KeyboardEvent) => {
+    if (closeOnEscape(event)) return;
     if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
     event.preventDefault();
     if (open) focusCurrent(menu.current);
@@ -43,6 +65,7 @@ export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTyp
   };
 
   const onMenuKeyDown = (event: KeyboardEvent) => {
+    if (closeOnEscape(event)) return;
     const all = menuItems(menu.current);
     const at = all.indexOf(document.activeElement as HTMLButtonElement);
     const target = {
@@ -66,7 +89,7 @@ export function CaptureTypeMenu({ typeId, open, onToggle, onChoose }: CaptureTyp
       <span className="captureTypeWord" id={`${id}-word`}>
         Type
       </span>
-      <div className="captureTypeAnchor">
+      <div className="captureTypeAnchor" ref={anchor}>
         <button
           ref={button}
           id={`${id}-button`}

@@ -155,7 +155,7 @@ describe('the capture form', () => {
 describe('the type menu', () => {
   const options = () => [...document.querySelectorAll<HTMLElement>('.quick-capture-type-option')];
 
-  it('announces a pop-up menu, lists the catalogue with the current type marked, and closes only by a choice', () => {
+  it('announces a pop-up menu, lists the catalogue with the current type marked, and closes by a choice, Escape or a press outside', () => {
     installFakeBridge();
     renderInbox();
     expect(typeButton()).toHaveAccessibleName('Type Other');
@@ -176,16 +176,22 @@ describe('the type menu', () => {
       ['Other', 'true'],
     ]);
     expect(document.activeElement).toBe(options()[7]);
-    // Arrow keys move through the items and wrap; Escape and clicks elsewhere leave the menu open.
+    // Arrow keys move through the items and wrap; Escape closes the menu and goes back to its button.
     fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
     expect(document.activeElement).toBe(options()[0]);
     fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
     fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
     expect(document.activeElement).toBe(options()[6]);
     fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
-    fireEvent.mouseDown(document.body);
-    fireEvent.click(noteInput());
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(typeButton());
+    // A press outside closes it too; a press inside does not.
+    fireEvent.click(typeButton());
+    fireEvent.pointerDown(options()[2]!);
     expect(screen.getByRole('menu')).toBeInTheDocument();
+    fireEvent.pointerDown(noteInput());
+    expect(screen.queryByRole('menu')).toBeNull();
+    fireEvent.click(typeButton());
 
     fireEvent.click(screen.getByRole('menuitemradio', { name: 'Research / Planning' }));
     expect(screen.queryByRole('menu')).toBeNull();

@@ -130,7 +130,17 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
   useFocusAfterRemoval(props.captures.length, list);
   useFocusAfterRemoval(draft.media.length, attach);
   return (
-    <section className="captureInbox" aria-label="Quick Capture">
+    <section
+      className="captureInbox"
+      aria-label="Quick Capture"
+      onKeyDown={(event) => {
+        // Ctrl+S in the capture saves the capture, not whatever else the screen would save.
+        if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey || event.key.toLowerCase() !== 's') return;
+        event.preventDefault();
+        event.stopPropagation();
+        props.onSaveCapture();
+      }}
+    >
       <header className="captureHeader">
         <div className="captureKicker">Capture Inbox</div>
         <h3 className="captureTitle">Quick Capture</h3>

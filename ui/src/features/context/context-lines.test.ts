@@ -26,6 +26,8 @@ describe('classifyContextLine', () => {
     // Paragraphs keep the line as it is, blanks included.
     ['  _No media attached._  ', 'paragraph', '  _No media attached._  '],
     ['[link](https://example.com)', 'paragraph', '[link](https://example.com)'],
+    // A completed entry's stored separator reads as the em dash it stands for.
+    ['- 2026-03-01 10:00 \u00e2\u20ac\u201d Order caps', 'bullet', '- 2026-03-01 10:00 \u2014 Order caps'],
     ['', 'spacer', ''],
     ['   \t ', 'spacer', ''],
   ])('%j is a %s showing %j', (line, kind, text) => {

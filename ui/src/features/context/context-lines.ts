@@ -1,3 +1,5 @@
+import { readableDashes } from '../../lib/display';
+
 // The context pack reader interprets a handful of line forms and nothing else: emphasis, links and the
 // indentation of nested bullets stay plain text, so the pack reads as the host wrote it.
 
@@ -25,7 +27,8 @@ const headings: readonly [string, ContextLineKind][] = [
 ];
 
 // One line, judged by its trimmed form; the first rule that applies wins.
-export function classifyContextLine(line: string): ContextLine {
+export function classifyContextLine(stored: string): ContextLine {
+  const line = readableDashes(stored);
   const trimmed = line.trim();
   for (const [marker, kind] of headings) {
     if (trimmed.startsWith(marker)) return { kind, text: trimmed.slice(marker.length) };

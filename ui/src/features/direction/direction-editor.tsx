@@ -42,6 +42,7 @@ export function DirectionEditor({ direction, messages, handlers }: DirectionEdit
             value={direction.drafts[field]}
             onChange={(text) => handlers.onDraftChange(field, text)}
             multiline
+            grows={field === 'nextAction'}
           />
         </div>
       ))}

@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import { MediaThumbnail } from '../../components/media-thumbnail';
 import { StackCard } from '../../components/summary-panel';
-import { categoryWords, countText } from '../../lib/display';
+import { categoryLabel, countText } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
 
 // Where each of the first three items lies in the stack: the third and second fanned out behind the first.
@@ -27,7 +27,7 @@ export function MediaGalleryCard({
   const layers = items.slice(0, 3);
   return (
     <StackCard
-      label={categoryWords(category)}
+      label={categoryLabel(category)}
       count={items.length}
       countLine={countText(items.length, 'media item', 'media items')}
       onOpen={onOpen}

@@ -32,7 +32,7 @@ describe('Media Library', () => {
     ];
     const onOpenCategory = renderLibrary(items);
     const cards = library().getAllByRole('button');
-    expect(cards.map((card) => card.querySelector('.stackLabel')?.textContent)).toEqual(['Build Assembly', 'Other']);
+    expect(cards.map((card) => card.querySelector('.stackLabel')?.textContent)).toEqual(['Build / Assembly', 'Other']);
     expect(cards[0]).toHaveTextContent('4 media items');
     expect(cards[1]).toHaveTextContent('1 media item');
     const layers = cards[0].querySelectorAll('.galleryLayer');

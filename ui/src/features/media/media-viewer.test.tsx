@@ -61,7 +61,7 @@ describe('the media viewer', () => {
           <MediaViewer media={state} messages={messages} handlers={handlers} onBack={() => undefined} />
         ),
     });
-    fireEvent.click(await screen.findByRole('button', { name: /Build Assembly/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /Build \/ Assembly/ }));
     return bridge;
   };
   const gallery = () => within(screen.getByRole('complementary', { name: 'Gallery' }));
@@ -73,7 +73,7 @@ describe('the media viewer', () => {
 
   it('opens on the first item with the gallery of the category', async () => {
     await open();
-    expect(screen.getByRole('heading', { name: 'Build Assembly' })).toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Build / Assembly' })).toBeInTheDocument();
     expect(gallery().getAllByRole('button').map((b) => b.textContent)).toEqual(['leg.png', 'gait.webm', 'PDFservo.pdf']);
     expect(gallery().getAllByRole('button')[0]).toHaveAttribute('aria-current', 'true');
     expect(screen.getByText('Left leg')).toHaveClass('mediaViewerCaption');

@@ -4,7 +4,7 @@ import { LabelledField } from '../../components/labelled-field';
 import { MediaThumbnail } from '../../components/media-thumbnail';
 import { Messages } from '../../components/messages';
 import { classes, styles } from '../../components/styles';
-import { categoryWords, timeText } from '../../lib/display';
+import { categoryLabel, timeText } from '../../lib/display';
 import { shownName } from '../../lib/display-overrides';
 import type { ScreenMessages } from '../../lib/screen-context';
 import type { MediaHandlers } from './media-handlers';
@@ -31,7 +31,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
       <div className={styles.panelHeader}>
         <div>
           <h2 className={styles.panelTitle}>
-            {media.selectedMediaCategory ? categoryWords(media.selectedMediaCategory) : 'Media'}
+            {media.selectedMediaCategory ? categoryLabel(media.selectedMediaCategory) : 'Media'}
           </h2>
           <p className={styles.subtle}>Browse media inside the vorrel without leaving the workspace.</p>
         </div>
@@ -48,7 +48,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
                 <div className="mediaDetailsText">
                   <strong className="mediaDetailsName">{shownName(item)}</strong>
                   <span>{item.file_name}</span>
-                  <span>{categoryWords(item.category)}</span>
+                  <span>{categoryLabel(item.category)}</span>
                   <span>{timeText(item.timestamp)}</span>
                 </div>
                 <div className="mediaDetailsButtons">
@@ -74,7 +74,18 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
                 </div>
               </div>
               {media.mediaDetailsEditing && (
-                <div className="mediaDetailsEditor">
+                <div
+                  className="mediaDetailsEditor"
+                  onKeyDown={(event) => {
+                    // Enter in the name saves; Escape closes the editor and goes no further, so the viewer stays.
+                    const inName = (event.target as HTMLElement).id === 'media-display-name';
+                    if (event.key === 'Enter' && inName && !event.nativeEvent.isComposing) handlers.onSaveSelectedMediaDetails();
+                    else if (event.key === 'Escape') handlers.onToggleMediaDetailsEditing();
+                    else return;
+                    event.preventDefault();
+                    event.stopPropagation();
+                  }}
+                >
                   <LabelledField
                     id="media-display-name"
                     label="Display Name"

@@ -1,6 +1,6 @@
 import { useId } from 'react';
 import { styles } from '../../components/styles';
-import { categoryWords } from '../../lib/display';
+import { categoryLabel as categoryName } from '../../lib/display';
 import type { MediaRecord } from '../../lib/types';
 import { MediaThumbnail } from '../../components/media-thumbnail';
 import './sessions.css';
@@ -67,7 +67,7 @@ function AttachedMediaCard({
         onChange={(event) => onChange({ caption: event.target.value })}
       />
       <div className="attachedMediaFooter">
-        <span className="sessionMediaCategory">{categoryWords(record.category)}</span>
+        <span className="sessionMediaCategory">{categoryName(record.category)}</span>
         <button type="button" className={styles.dangerButton} onClick={onRemove}>
           Remove
         </button>
