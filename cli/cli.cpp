@@ -4,6 +4,7 @@
 #include "commands/json_text.hpp"
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/json_read.hpp"
 
 #include <array>
 #include <charconv>
@@ -322,7 +323,7 @@ Result<Json> call_arguments(Words words, std::istream& in) {
     } else if (words.size() == 2) {
         text = words[1];
     }
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = storage::parse_outside_json<Json>(text);
     if (parsed.is_discarded() || !parsed.is_object())
         return Error{"vorrel: the arguments must be one JSON object, for example '{\"path\":\"...\"}'"};
     return parsed;

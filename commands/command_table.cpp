@@ -1,6 +1,7 @@
 #include "commands/command_table.hpp"
 
 #include "platform/text.hpp"
+#include "storage/json_read.hpp"
 
 #include <exception>
 #include <new>
@@ -103,7 +104,7 @@ std::optional<Result<Wanted>> run(auto const& handlers, platform::Services& serv
     // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
     // stand in valid JSON only escaped.
     bool const has_nul = arguments_json.find('\0') != std::string_view::npos;
-    Json const arguments = has_nul ? Json(nullptr) : Json::parse(arguments_json, nullptr, false);
+    Json const arguments = has_nul ? Json(nullptr) : storage::parse_outside_json<Json>(arguments_json);
     if (arguments.is_discarded() || !arguments.is_object())
         return Result<Wanted>{Error{"invalid args for command `" + std::string(name) +
                                     "`: the arguments must be one JSON object"}};

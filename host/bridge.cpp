@@ -3,6 +3,7 @@
 #include "commands/command_table.hpp"
 #include "host/config.hpp"
 #include "host/shell.hpp"
+#include "storage/json_read.hpp"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ std::string run(Shell& shell, std::string const& label, std::string const& name,
     if (is_shell_operation(name)) {
         if (!is_granted(label, name))
             return commands::envelope(Result<Json>{Error{refused_operation_text(label, name)}});
-        Json const parsed = Json::parse(arguments, nullptr, false);
+        Json const parsed = storage::parse_outside_json<Json>(arguments);
         if (parsed.is_discarded() || !parsed.is_object())
             return commands::envelope(Result<Json>{
                 Error{"invalid args for command `" + name + "`: the arguments must be one JSON object"}});

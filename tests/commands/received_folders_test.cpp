@@ -1,0 +1,73 @@
+// Folders received from someone else: whatever they hold, the program neither crashes, freezes nor reaches
+// outside the workspace.
+
+#include "commands/command_signatures.hpp"
+#include "commands/command_table.hpp"
+#include "platform/scope.hpp"
+#include "tests/support/fakes.hpp"
+#include "tools/launch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace vorrel::commands {
+
+namespace fs = std::filesystem;
+using testing::read_all;
+using testing::Sandbox;
+using testing::write_all;
+
+namespace {
+
+Json call_text(Sandbox& box, std::string_view name, std::string const& arguments) {
+    auto const answer = command_table().call(box.services, name, arguments);
+    EXPECT_TRUE(answer.has_value()) << name;
+    return Json::parse(envelope(*answer));
+}
+
+std::string nested_arrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+} // namespace
+
+TEST(DeeplyNestedJson, ReadersFallBackAndEveryCommandRefusesItsArguments) {
+    Sandbox box;
+    std::string const deep = nested_arrays(100'000);
+    fs::path const vorrel = box.root() / "robot-arm";
+    write_all(vorrel / "vorrel.json", R"({"name":)" + deep + R"(,"slug":"s","kind":"CAD","path":"p"})");
+    write_all(vorrel / "media" / "photos" / "shot.png", "png");
+    write_all(vorrel / "media" / "photos" / "shot.png.vorrel-media.json",
+              R"({"display_name":"x","caption":)" + deep + "}");
+    std::string const path_argument = Json{{"path", vorrel.string()}}.dump();
+
+    // Each file reader keeps the fallback it has for any text it cannot use.
+    auto const listed = call_text(box, "list_vorrels", "{}");
+    ASSERT_TRUE(listed["ok"].get<bool>()) << listed.dump().substr(0, 200);
+    EXPECT_EQ(listed["value"][0]["name"], "robot arm");
+    auto const media = call_text(box, "list_media", path_argument);
+    ASSERT_TRUE(media["ok"].get<bool>()) << media.dump().substr(0, 200);
+    EXPECT_EQ(media["value"][0]["display_name"], "shot");
+    auto const pack = call_text(box, "generate_context_pack", path_argument);
+    ASSERT_TRUE(pack["ok"].get<bool>()) << pack.dump().substr(0, 200);
+    EXPECT_NE(read_all(vorrel / "context" / "context-pack.md").find("shot"), std::string::npos);
+
+    // Arguments are refused before any command runs, whichever it is.
+    for (auto const& name : command_table().names()) {
+        auto const refused =
+            call_text(box, name, R"({"path":)" + Json(vorrel.string()).dump() + R"(,"x":)" + deep + "}");
+        EXPECT_EQ(refused["error"],
+                  "invalid args for command `" + name + "`: the arguments must be one JSON object");
+    }
+    // Nesting an ordinary document could hold is read as before.
+    auto const shallow =
+        call_text(box, "list_media",
+                  R"({"path":)" + Json(vorrel.string()).dump() + R"(,"x":)" + nested_arrays(100) + "}");
+    EXPECT_TRUE(shallow["ok"].get<bool>()) << shallow.dump();
+}
+
+} // namespace vorrel::commands
