@@ -357,6 +357,62 @@ Result<fs::path> canonical_path(fs::path const& path) {
 }
 
 // Shared with the scope rule, which must tell "nothing there" from other failures.
+namespace {
+
+// The path the kernel keeps for an open entry: reading it costs the path's length once, where resolving a
+// path by name costs a look per folder on the way for every folder on the way.
+std::optional<fs::path> descriptor_path(int descriptor, fs::path const& opened) {
+    std::string const link = "/proc/self/fd/" + std::to_string(descriptor);
+    std::string target(PATH_MAX, '\0');
+    auto const length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length > 0 && static_cast<std::size_t>(length) < target.size() && target.front() == '/') {
+        target.resize(static_cast<std::size_t>(length));
+        // A folder removed meanwhile reads with this mark; its name, asked again, answers for itself.
+        if (!target.ends_with(" (deleted)"))
+            return fs::path(std::move(target));
+    }
+    bool absent = false;
+    return final_path_or_absent(opened, absent);
+}
+
+} // namespace
+
+std::optional<ResolvedPrefix> resolve_prefix(fs::path const& path) {
+    // One step per name from the folder reached so far: each look costs that name alone, so a path of
+    // thousands of folders costs no more than its length.
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    fs::path opened = path.root_path();
+    auto part = path.begin();
+    if (part != path.end() && *part == opened)
+        ++part;
+    for (; part != path.end(); ++part) {
+        if (part->empty() || *part == ".")
+            continue;
+        int const next = ::openat(folder, part->c_str(), O_PATH | O_CLOEXEC);
+        if (next < 0) {
+            int const error_number = errno;
+            if (error_number == ENOENT || error_number == ENOTDIR)
+                break;
+            ::close(folder);
+            return std::nullopt;
+        }
+        ::close(folder);
+        folder = next;
+        opened /= *part;
+    }
+    auto real = descriptor_path(folder, opened);
+    ::close(folder);
+    if (!real)
+        return std::nullopt;
+    ResolvedPrefix out{.real = std::move(*real), .remaining = {}};
+    for (; part != path.end(); ++part)
+        if (!part->empty() && *part != ".")
+            out.remaining.push_back(*part);
+    return out;
+}
+
 std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     absent = !resolved && (errno == ENOENT || errno == ENOTDIR);

@@ -397,6 +397,23 @@ Result<fs::path> canonical_path(fs::path const& path) {
     return final_path(path, ignored);
 }
 
+std::optional<ResolvedPrefix> resolve_prefix(fs::path const& path) {
+    std::vector<fs::path> remaining;
+    fs::path existing = path;
+    while (true) {
+        bool absent = false;
+        if (auto resolved = final_path_or_absent(existing, absent))
+            return ResolvedPrefix{.real = std::move(*resolved),
+                                  .remaining = {remaining.rbegin(), remaining.rend()}};
+        if (!absent || existing == existing.root_path())
+            return std::nullopt;
+        // "a/b/" names b, as "a/b" does.
+        if (existing.has_filename() && existing.filename() != ".")
+            remaining.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+}
+
 // Shared with the scope rule, which must tell "nothing there" from other failures.
 std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent) {
     DWORD error = 0;

@@ -70,4 +70,40 @@ TEST(DeeplyNestedJson, ReadersFallBackAndEveryCommandRefusesItsArguments) {
     EXPECT_TRUE(shallow["ok"].get<bool>()) << shallow.dump();
 }
 
+TEST(LongPaths, AreJudgedInTimeForEveryCommandAndADeepRealPathStillCounts) {
+    Sandbox box;
+    fs::path const vorrel = box.root() / "arm";
+    // Folders nested as deep as a path the system takes allows, inside the workspace.
+    fs::path deep = vorrel / "media";
+    fs::create_directories(deep);
+    while (deep.native().size() < 3500) {
+        deep /= "a-folder-of-the-tree";
+        fs::create_directory(deep);
+    }
+    std::ofstream(deep / "x.png") << "png";
+    auto const deleted =
+        call_text(box, "delete_media_file", Json{{"path", (deep / "x.png").string()}}.dump());
+    EXPECT_TRUE(deleted["ok"].get<bool>()) << deleted.dump();
+    EXPECT_FALSE(fs::exists(deep / "x.png"));
+
+    // A path in a received vorrel.json reaches every command of its window. Longer than the system takes, it
+    // is refused without a look at each of its thousands of folders (which took seconds per command).
+    std::string long_path = vorrel.string();
+    while (long_path.size() < 40'000)
+        long_path += "/a";
+    for (auto const& signature : command_signatures()) {
+        if (signature.arguments.empty() || signature.arguments[0].key != "path")
+            continue;
+        Json arguments = Json::object();
+        for (auto const& argument : signature.arguments)
+            arguments[std::string(argument.key)] =
+                argument.type == ArgumentType::Array ? Json::array() : Json("x");
+        arguments["path"] = long_path;
+        auto const answer = call_text(box, signature.name, arguments.dump());
+        EXPECT_FALSE(answer["ok"].get<bool>()) << signature.name;
+    }
+    EXPECT_TRUE(box.processes.started.empty());
+    EXPECT_TRUE(box.file_picker.titles.empty());
+}
+
 } // namespace vorrel::commands
