@@ -106,4 +106,41 @@ TEST(LongPaths, AreJudgedInTimeForEveryCommandAndADeepRealPathStillCounts) {
     EXPECT_TRUE(box.file_picker.titles.empty());
 }
 
+TEST(MediaWalk, FollowsLinksInsideTheWorkspaceAndNoneLeadingOut) {
+    VORREL_SKIP_WITHOUT_LINKS();
+    Sandbox box;
+    fs::path const outside = box.home.path() / "outside";
+    write_all(outside / "secret.png", "png");
+    write_all(outside / "secret.png.vorrel-media.json", R"({"display_name":"Secret","caption":"secret"})");
+    fs::path const arm = box.root() / "arm";
+    write_all(arm / "media" / "photos" / "a.png", "png");
+    write_all(box.root() / "shared" / "inside.png", "png");
+    fs::create_directory_symlink(box.root() / "shared", arm / "media" / "shared");
+    fs::create_directory_symlink(outside, arm / "media" / "out");
+    fs::create_directory_symlink("../../../../../outside", arm / "media" / "photos" / "relative-out");
+    fs::create_symlink(outside / "secret.png", arm / "media" / "photos" / "file-out.png");
+    // A whole media folder that is a link out of the workspace is refused before any walk.
+    fs::path const other = box.root() / "other";
+    fs::create_directories(other);
+    fs::create_directory_symlink(outside, other / "media");
+
+    auto const listed = call_text(box, "list_media", Json{{"path", arm.string()}}.dump());
+    ASSERT_TRUE(listed["ok"].get<bool>()) << listed.dump();
+    std::vector<std::string> paths;
+    for (auto const& entry : listed["value"])
+        paths.push_back(entry["path"]);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{(arm / "media" / "photos" / "a.png").string(),
+                                               (arm / "media" / "shared" / "inside.png").string()}));
+    EXPECT_EQ(call_text(box, "list_media", Json{{"path", other.string()}}.dump())["error"],
+              "Path is outside the workspace: " + (other / "media").string());
+
+    auto const pack = call_text(box, "generate_context_pack", Json{{"path", arm.string()}}.dump());
+    ASSERT_TRUE(pack["ok"].get<bool>()) << pack.dump();
+    std::string const text = read_all(arm / "context" / "context-pack.md");
+    EXPECT_NE(text.find("inside"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+}
+
 } // namespace vorrel::commands
