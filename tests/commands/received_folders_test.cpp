@@ -143,4 +143,37 @@ TEST(MediaWalk, FollowsLinksInsideTheWorkspaceAndNoneLeadingOut) {
     EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
 }
 
+TEST(OpenFile, PassesOnlyHttpAndHttpsAddresses) {
+    Sandbox box;
+    struct Case {
+        std::string target;
+        bool started;
+    };
+    std::vector<Case> const cases = {
+        {"https://example.com/a?b=c", true},
+        {"HTTP://example.com/", true},
+        {"mailto:a@b?attach=/etc/passwd", false},
+        {"MAILTO:a@b", false},
+        {"tel:+100", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"x-scheme-handler+v1.2:anything", false},
+        {"https:no-slashes", false},
+    };
+    for (auto const& c : cases) {
+        box.processes.started.clear();
+        auto const answer = call_text(box, "open_file", Json{{"path", c.target}}.dump());
+        EXPECT_EQ(answer["ok"].get<bool>(), c.started) << c.target;
+        EXPECT_EQ(box.processes.started.size(), c.started ? 1u : 0u) << c.target;
+        if (!c.started) {
+            EXPECT_EQ(answer["error"], "Only http and https web addresses can be opened: " + c.target);
+        }
+        // The opening itself holds the rule too, whoever calls it.
+        box.processes.started.clear();
+        EXPECT_EQ(tools::open_file(tools::host_launcher(box.services), c.target).has_value(), c.started)
+            << c.target;
+        EXPECT_EQ(box.processes.started.size(), c.started ? 1u : 0u) << c.target;
+    }
+}
+
 } // namespace vorrel::commands
