@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 
+#include "platform/fs.hpp"
 #include "platform/text.hpp"
 #include "storage/json_read.hpp"
 
@@ -101,6 +102,11 @@ std::optional<Result<Wanted>> run(auto const& handlers, platform::Services& serv
     auto const found = handlers.find(name);
     if (found == handlers.end())
         return std::nullopt;
+    // Nothing the page can show or a document can hold is larger; decoding more would only hold every
+    // window while the arguments are read.
+    if (arguments_json.size() > platform::max_document_bytes)
+        return Result<Wanted>{Error{"The arguments of command `" + std::string(name) + "` are larger than " +
+                                    std::string(platform::max_document_size_text) + "."}};
     // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
     // stand in valid JSON only escaped.
     bool const has_nul = arguments_json.find('\0') != std::string_view::npos;

@@ -176,4 +176,23 @@ TEST(OpenFile, PassesOnlyHttpAndHttpsAddresses) {
     }
 }
 
+TEST(LargeArguments, AreRefusedWithOneErrorBeforeAnyCommandRuns) {
+    Sandbox box;
+    fs::path const session = box.root() / "arm" / "sessions" / "1700000000-a.md";
+    fs::create_directories(session.parent_path());
+    std::string const prefix = R"({"path":)" + Json(session.string()).dump() + R"(,"content":")";
+    std::string arguments = prefix;
+    arguments.append((64u << 20) - prefix.size() - 2, 'a');
+    arguments += "\"}";
+    ASSERT_EQ(arguments.size(), 64u << 20);
+    // At the limit the document is saved; one byte more and nothing runs.
+    auto const saved = call_text(box, "save_session_file", arguments);
+    EXPECT_TRUE(saved["ok"].get<bool>()) << saved.dump().substr(0, 200);
+    fs::remove(session);
+    arguments.insert(prefix.size(), "a");
+    auto const refused = call_text(box, "save_session_file", arguments);
+    EXPECT_EQ(refused["error"], "The arguments of command `save_session_file` are larger than 64 MiB.");
+    EXPECT_FALSE(fs::exists(session));
+}
+
 } // namespace vorrel::commands
