@@ -33,14 +33,16 @@ void add_session_commands(CommandTable& table) {
     });
     table.add("read_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
-        TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Read));
-        return Json(TRY(storage::read_session_file(platform::path_from_utf8(path))));
+        auto const scope = TRY(workspace_scope(services));
+        auto const real = TRY(scope.session_document(path, storage::SessionUse::Read));
+        return Json(TRY(storage::read_session_file(scope.real_root(), real)));
     });
     table.add("save_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {
         auto const path = TRY(args.path("path"));
         auto const content = TRY(args.text("content"));
-        TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Write));
-        TRY(storage::save_session_file(platform::path_from_utf8(path), content));
+        auto const scope = TRY(workspace_scope(services));
+        auto const real = TRY(scope.session_document(path, storage::SessionUse::Write));
+        TRY(storage::save_session_file(scope.real_root(), real, content));
         return Json(nullptr);
     });
     table.add("delete_session_file", [](platform::Services& services, Arguments const& args) -> Result<Json> {

@@ -60,6 +60,17 @@ bool lies_inside(fs::path const& real_folder, fs::path const& real_path) {
     return part != real_path.end();
 }
 
+std::optional<int> open_file_inside(fs::path const& folder, fs::path const& path) {
+    auto const real_folder = real_location(folder, Missing::Refuse);
+    auto const real = real_path_inside(folder, path, Missing::Refuse);
+    if (!real_folder || !real)
+        return std::nullopt;
+    auto opened = open_file_beneath(*real_folder, *real);
+    if (!opened)
+        return std::nullopt;
+    return *opened;
+}
+
 std::optional<fs::path> real_path_inside(fs::path const& folder, fs::path const& path, Missing missing) {
     // The folder may not exist yet (no vorrel has been created); what would be inside it is judged the same.
     auto const real_folder = real_location(folder, Missing::JudgeByParent);

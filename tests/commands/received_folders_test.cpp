@@ -195,4 +195,80 @@ TEST(LargeArguments, AreRefusedWithOneErrorBeforeAnyCommandRuns) {
     EXPECT_FALSE(fs::exists(session));
 }
 
+TEST(CheckedPaths, AFolderSwappedForALinkMeanwhileNeverLeadsOutside) {
+    VORREL_SKIP_WITHOUT_LINKS();
+    Sandbox box;
+    fs::path const sessions = box.root() / "arm" / "sessions";
+    fs::path const kept = box.root() / "arm" / "kept";
+    fs::path const outside = box.home.path() / "outside";
+    write_all(sessions / "1700000000-b.md", "# Session: inside\n");
+    write_all(outside / "1700000000-b.md", "# Session: outside\n");
+    // Another program (a sync client) moves the folder away and a link to outside into its place, and back.
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        std::error_code ignored;
+        while (!done) {
+            fs::rename(sessions, kept, ignored);
+            fs::create_directory_symlink(outside, sessions, ignored);
+            fs::remove(sessions, ignored);
+            fs::rename(kept, sessions, ignored);
+        }
+    });
+    std::string const save =
+        Json{{"path", (sessions / "1700000000-a.md").string()}, {"content", "# Session: a\n"}}.dump();
+    std::string const read = Json{{"path", (sessions / "1700000000-b.md").string()}}.dump();
+    for (int round = 0; round < 2000; ++round) {
+        call_text(box, "save_session_file", save);
+        auto const answer = call_text(box, "read_session_file", read);
+        if (answer["ok"].get<bool>()) {
+            ASSERT_EQ(answer["value"], "# Session: inside\n") << "round " << round;
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_FALSE(fs::exists(outside / "1700000000-a.md"));
+    EXPECT_EQ(read_all(outside / "1700000000-b.md"), "# Session: outside\n");
+    // Left alone, the folder is written as ever.
+    EXPECT_TRUE(call_text(box, "save_session_file", save)["ok"].get<bool>());
+    EXPECT_EQ(read_all(sessions / "1700000000-a.md"), "# Session: a\n");
+}
+
+TEST(CheckedPaths, AFileOpenedForTheAssetSchemeIsTheOneChecked) {
+    VORREL_SKIP_WITHOUT_LINKS();
+    Sandbox box;
+    fs::path const photos = box.root() / "arm" / "media" / "photos";
+    fs::path const kept = box.root() / "arm" / "media" / "kept";
+    fs::path const outside = box.home.path() / "outside";
+    write_all(photos / "a.png", "inside");
+    write_all(outside / "a.png", "outside");
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        std::error_code ignored;
+        while (!done) {
+            fs::rename(photos, kept, ignored);
+            fs::create_directory_symlink(outside, photos, ignored);
+            fs::remove(photos, ignored);
+            fs::rename(kept, photos, ignored);
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        auto const fd = platform::open_file_inside(box.root(), photos / "a.png");
+        if (!fd)
+            continue;
+        char bytes[16] = {};
+        auto const got = ::read(*fd, bytes, sizeof bytes);
+        ::close(*fd);
+        ASSERT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), "inside")
+            << "round " << round;
+    }
+    done = true;
+    swapper.join();
+    // Left alone, the file is served as ever.
+    auto const fd = platform::open_file_inside(box.root(), photos / "a.png");
+    ASSERT_TRUE(fd.has_value());
+    ::close(*fd);
+    EXPECT_FALSE(platform::open_file_inside(box.root(), box.root() / "arm" / "media" / "photos"));
+    EXPECT_FALSE(platform::open_file_inside(box.root(), outside / "a.png"));
+}
+
 } // namespace vorrel::commands
