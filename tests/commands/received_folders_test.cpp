@@ -226,7 +226,11 @@ TEST(CheckedPaths, AFolderSwappedForALinkMeanwhileNeverLeadsOutside) {
     }
     done = true;
     swapper.join();
-    EXPECT_FALSE(fs::exists(outside / "1700000000-a.md"));
+    // Nothing outside was written, not even a temporary file.
+    std::vector<std::string> outside_names;
+    for (auto const& entry : fs::directory_iterator(outside))
+        outside_names.push_back(entry.path().filename().string());
+    EXPECT_EQ(outside_names, std::vector<std::string>{"1700000000-b.md"});
     EXPECT_EQ(read_all(outside / "1700000000-b.md"), "# Session: outside\n");
     // Left alone, the folder is written as ever.
     EXPECT_TRUE(call_text(box, "save_session_file", save)["ok"].get<bool>());
