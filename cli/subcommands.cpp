@@ -1,6 +1,7 @@
 #include "cli/subcommands.hpp"
 
 #include "platform/fs.hpp"
+#include "storage/json_read.hpp"
 
 #include <istream>
 #include <iterator>
@@ -63,7 +64,7 @@ Result<Json> call_arguments(Words words, std::istream& in, commands::Command con
     } else if (words.size() == 2) {
         text = words[1];
     }
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = storage::parse_outside_json<Json>(text);
     if (parsed.is_discarded() || !parsed.is_object())
         return Error{"vorrel: the arguments must be one JSON object, for example '{\"path\":\"...\"}'"};
     return parsed;

@@ -2,7 +2,9 @@
 
 #include "commands/json_text.hpp"
 
+#include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/json_read.hpp"
 
 #include <exception>
 #include <new>
@@ -70,10 +72,15 @@ std::optional<Result<void>> CommandTable::call(platform::Services& services, std
     auto const* command = find_signature(name);
     if (!command)
         return std::nullopt;
+    // Nothing the page can show or a document can hold is larger; decoding more would only hold every
+    // window while the arguments are read.
+    if (arguments_json.size() > platform::max_document_bytes)
+        return Result<void>{Error{"The arguments of command `" + std::string(name) + "` are larger than " +
+                                  std::string(platform::max_document_size_text) + "."}};
     // The parser takes a NUL byte for the end of its input; the arguments are the whole text, and a NUL can
     // stand in valid JSON only escaped.
     bool const has_nul = arguments_json.find('\0') != std::string_view::npos;
-    Json const arguments = has_nul ? Json(nullptr) : Json::parse(arguments_json, nullptr, false);
+    Json const arguments = has_nul ? Json(nullptr) : storage::parse_outside_json<Json>(arguments_json);
     if (arguments.is_discarded() || !arguments.is_object())
         return Result<void>{Error{"invalid args for command `" + std::string(name) +
                                   "`: the arguments must be one JSON object"}};

@@ -60,16 +60,18 @@ Result<void> list_sessions(platform::Services& services, Arguments const& args, 
 
 Result<void> read_session_file(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
-    TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Read));
-    out.text(TRY(storage::read_session_file(platform::path_from_utf8(path))));
+    auto const scope = TRY(workspace_scope(services));
+    auto const real = TRY(scope.session_document(path, storage::SessionUse::Read));
+    out.text(TRY(storage::read_session_file(scope.real_root(), real)));
     return {};
 }
 
 Result<void> save_session_file(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
     auto const content = TRY(args.text("content"));
-    TRY(TRY(workspace_scope(services)).session_document(path, storage::SessionUse::Write));
-    TRY(storage::save_session_file(platform::path_from_utf8(path), content));
+    auto const scope = TRY(workspace_scope(services));
+    auto const real = TRY(scope.session_document(path, storage::SessionUse::Write));
+    TRY(storage::save_session_file(scope.real_root(), real, content));
     out.null();
     return {};
 }

@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 #include "platform/fs.hpp"
+#include "platform/text.hpp"
 #include "tools/launch.hpp"
 
 namespace vorrel::commands {
@@ -14,29 +15,14 @@ Result<void> null_or_error(Result<void> const& outcome, AnswerWriter& out) {
     return {};
 }
 
-// The web addresses the page opens; the scheme is matched without regard to case, as browsers do.
-bool is_web_address(std::string_view target) {
-    for (std::string_view const scheme : {"http://", "https://", "mailto:", "tel:"}) {
-        if (target.size() < scheme.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-            char c = target[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-            same = c == scheme[i];
-        }
-        if (same)
-            return true;
-    }
-    return false;
-}
-
 // A default application may run what it is handed, so a file it opens must lie in the workspace like any
-// other path a command takes; a web address goes to the browser as it is.
+// other path a command takes; an http or https address goes to the browser as it is, any other is refused.
 Result<void> check_open_target(platform::Services const& services, std::string const& target) {
-    if (is_web_address(target))
+    auto const kind = tools::open_target_kind(target);
+    if (kind == tools::OpenTarget::WebAddress)
         return {};
+    if (kind == tools::OpenTarget::OtherScheme)
+        return Error{std::string(tools::other_scheme_text) + text::shown_path(target)};
     auto const path = platform::path_from_utf8(target);
     if (!path.is_absolute())
         return Error{"File path must be an absolute path or a web address."};

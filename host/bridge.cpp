@@ -5,6 +5,7 @@
 #include "host/calls.hpp"
 #include "host/config.hpp"
 #include "host/file_picker.hpp"
+#include "storage/json_read.hpp"
 
 #include <algorithm>
 #include <map>
@@ -88,7 +89,7 @@ std::string shell_call(WindowOpener& windows, std::string const& label, ShellOpe
     std::string const name(operation.name);
     if (!is_granted(label, name))
         return commands::error_envelope(refused_operation_text(label, name));
-    Json const parsed = Json::parse(arguments, nullptr, false);
+    Json const parsed = storage::parse_outside_json<Json>(arguments);
     if (parsed.is_discarded() || !parsed.is_object())
         return commands::error_envelope("invalid args for command `" + name +
                                         "`: the arguments must be one JSON object");

@@ -2,12 +2,15 @@
 
 #include "host/answers.hpp"
 #include "host/config.hpp"
+#include "platform/scope.hpp"
+#include "storage/workspace.hpp"
 
 #include <QBuffer>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <unistd.h>
 
 namespace vorrel::host {
 
@@ -92,13 +95,19 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto* file = new QFile(QString::fromStdString(file_path->string()));
-    if (!file->open(QIODevice::ReadOnly)) {
+    // Served through the folders that were checked: one swapped for a link since cannot lead outside.
+    auto const root = storage::workspace_root(m_environment);
+    auto const opened = root ? platform::open_file_inside(*root, *file_path) : std::nullopt;
+    QString const name = QString::fromStdString(file_path->string());
+    auto* file = new QFile(name);
+    if (!opened || !file->open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (opened)
+            ::close(*opened);
         delete file;
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    reply_with(job, mime_type(file->fileName()), file);
+    reply_with(job, mime_type(name), file);
 }
 
 } // namespace vorrel::host

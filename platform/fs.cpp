@@ -47,6 +47,14 @@ Result<std::string> read_text_file(std::filesystem::path const& path, std::size_
     return bytes;
 }
 
+Result<std::string> read_text_file_beneath(std::filesystem::path const& real_root,
+                                           std::filesystem::path const& real_target, std::size_t limit) {
+    auto bytes = TRY(read_file_beneath(real_root, real_target, limit));
+    if (!text::is_valid_utf8(bytes))
+        return Error{errno_text(EILSEQ)};
+    return bytes;
+}
+
 Result<void> create_folders(std::filesystem::path const& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -78,6 +78,26 @@ Result<std::string> read_file(std::filesystem::path const& path, std::size_t lim
 // sequence otherwise.
 Result<std::string> read_text_file(std::filesystem::path const& path, std::size_t limit = max_document_bytes);
 
+// Reading and writing a file whose real location a check found inside `real_root` (the scope rule's answer),
+// through the folders that check saw: each folder from the root on is opened in the one before, a link never
+// followed, and the file is read or written in the last one, a link there never followed either. Another
+// program swapping a folder on the way for a link between the check and the use (a sync client, a script)
+// makes the use fail; it never leads it out of the root. Otherwise as `read_file` and `write_file_atomic`.
+Result<std::string> read_file_beneath(std::filesystem::path const& real_root,
+                                      std::filesystem::path const& real_target,
+                                      std::size_t limit = max_document_bytes);
+Result<std::string> read_text_file_beneath(std::filesystem::path const& real_root,
+                                           std::filesystem::path const& real_target,
+                                           std::size_t limit = max_document_bytes);
+Result<void> write_file_beneath(std::filesystem::path const& real_root,
+                                std::filesystem::path const& real_target, std::string_view bytes);
+// Opens the file for reading as `read_file_beneath` reaches it, for a reader that streams it (a video
+// seeks); a file that is not a regular one is refused. The caller owns the descriptor (a C runtime one on
+// Windows).
+Result<int> open_file_beneath(std::filesystem::path const& real_root,
+                              std::filesystem::path const& real_target);
+inline constexpr std::string_view changed_on_the_way_text = "A folder on the way changed while it was used: ";
+
 // Removes a regular file, or a link that names one or names nothing; nothing there is a success. A folder
 // fails with the system's text, anything else (a device, a pipe, a link to either) is refused: neither is
 // a document.

@@ -1,6 +1,7 @@
 #include "platform/fs.hpp"
 #include "platform/fs_detail.hpp"
 #include "platform/read.posix.hpp"
+#include "platform/scope.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
@@ -72,10 +73,13 @@ Result<void> write_all(int fd, std::string_view bytes) {
 // A temporary file this old belongs to a write that was killed, never to one still running.
 constexpr time_t stale_temporary_seconds = 3600;
 
-void remove_stale_temporaries(fs::path const& folder) {
-    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!listing)
+// Takes over `folder_fd`, an open folder.
+void remove_stale_temporaries_at(int folder_fd) {
+    DIR* listing = ::fdopendir(folder_fd);
+    if (!listing) {
+        ::close(folder_fd);
         return;
+    }
     time_t const now = ::time(nullptr);
     int const fd = ::dirfd(listing);
     while (dirent const* entry = ::readdir(listing)) {
@@ -87,6 +91,12 @@ void remove_stale_temporaries(fs::path const& folder) {
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(listing);
+}
+
+void remove_stale_temporaries(fs::path const& folder) {
+    int const fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        remove_stale_temporaries_at(fd);
 }
 
 void sync_folder(fs::path const& folder) {
@@ -357,6 +367,62 @@ Result<fs::path> canonical_path(fs::path const& path) {
 }
 
 // Shared with the scope rule, which must tell "nothing there" from other failures.
+namespace {
+
+// The path the kernel keeps for an open entry: reading it costs the path's length once, where resolving a
+// path by name costs a look per folder on the way for every folder on the way.
+std::optional<fs::path> descriptor_path(int descriptor, fs::path const& opened) {
+    std::string const link = "/proc/self/fd/" + std::to_string(descriptor);
+    std::string target(PATH_MAX, '\0');
+    auto const length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length > 0 && static_cast<std::size_t>(length) < target.size() && target.front() == '/') {
+        target.resize(static_cast<std::size_t>(length));
+        // A folder removed meanwhile reads with this mark; its name, asked again, answers for itself.
+        if (!target.ends_with(" (deleted)"))
+            return fs::path(std::move(target));
+    }
+    bool absent = false;
+    return final_path_or_absent(opened, absent);
+}
+
+} // namespace
+
+std::optional<ResolvedPrefix> resolve_prefix(fs::path const& path) {
+    // One step per name from the folder reached so far: each look costs that name alone, so a path of
+    // thousands of folders costs no more than its length.
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    fs::path opened = path.root_path();
+    auto part = path.begin();
+    if (part != path.end() && *part == opened)
+        ++part;
+    for (; part != path.end(); ++part) {
+        if (part->empty() || *part == ".")
+            continue;
+        int const next = ::openat(folder, part->c_str(), O_PATH | O_CLOEXEC);
+        if (next < 0) {
+            int const error_number = errno;
+            if (error_number == ENOENT || error_number == ENOTDIR)
+                break;
+            ::close(folder);
+            return std::nullopt;
+        }
+        ::close(folder);
+        folder = next;
+        opened /= *part;
+    }
+    auto real = descriptor_path(folder, opened);
+    ::close(folder);
+    if (!real)
+        return std::nullopt;
+    ResolvedPrefix out{.real = std::move(*real), .remaining = {}};
+    for (; part != path.end(); ++part)
+        if (!part->empty() && *part != ".")
+            out.remaining.push_back(*part);
+    return out;
+}
+
 std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     absent = !resolved && (errno == ENOENT || errno == ENOTDIR);
@@ -365,6 +431,125 @@ std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent)
     fs::path out{resolved};
     std::free(resolved);
     return out;
+}
+
+} // namespace vorrel::platform
+
+namespace vorrel::platform {
+
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// Opens the folder holding `real_target` from `real_root` down, one name at a time, never through a link.
+Result<int> open_parent_beneath(fs::path const& real_root, fs::path const& real_target) {
+    fs::path const folder = real_target.parent_path();
+    if (!real_target.has_filename() || (folder != real_root && !lies_inside(real_root, folder)))
+        return Error{std::string(changed_on_the_way_text) + text::shown_path(real_target.native())};
+    int fd = ::open(real_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    for (auto const& part : folder.lexically_relative(real_root)) {
+        if (part.empty() || part == ".")
+            continue;
+        int const next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int const error_number = errno;
+        struct stat entry {};
+        bool const link = next < 0 && ::fstatat(fd, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(entry.st_mode);
+        ::close(fd);
+        if (next < 0 && (link || part == ".."))
+            return Error{std::string(changed_on_the_way_text) + text::shown_path(folder.native())};
+        if (next < 0)
+            return Error{errno_text(error_number)};
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
+
+Result<std::string> read_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                      std::size_t limit) {
+    Descriptor const folder(TRY(open_parent_beneath(real_root, real_target)));
+    return read_opened_file(::openat(folder.get(), real_target.filename().c_str(), read_flags | O_NOFOLLOW),
+                            limit);
+}
+
+Result<int> open_file_beneath(fs::path const& real_root, fs::path const& real_target) {
+    Descriptor const folder(TRY(open_parent_beneath(real_root, real_target)));
+    int const fd = ::openat(folder.get(), real_target.filename().c_str(), read_flags | O_NOFOLLOW);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{errno_text(EINVAL)};
+    }
+    // Reads of a regular file never wait; a streaming reader expects the plain blocking kind.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<void> write_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                std::string_view bytes) {
+    Descriptor const folder(TRY(open_parent_beneath(real_root, real_target)));
+    fs::path const file_name = real_target.filename();
+    char const* const name = file_name.c_str();
+    mode_t mode = 0644;
+    struct stat entry {};
+    if (::fstatat(folder.get(), name, &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(entry.st_mode))
+            return Error{errno_text(EISDIR)};
+        // The check resolved any link here; one found now was put in since.
+        if (!S_ISREG(entry.st_mode))
+            return Error{"Not a regular file: " + text::shown_path(real_target.native())};
+        mode = entry.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return Error{errno_text(errno)};
+    }
+
+    std::string const temporary = temporary_name();
+    int const fd =
+        ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    auto const fail = [&](int error_number) -> Result<void> {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return Error{errno_text(error_number)};
+    };
+    if (auto written = write_all(fd, bytes); !written) {
+        ::close(fd);
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return written;
+    }
+    if (::fsync(fd) != 0) {
+        int const error_number = errno;
+        ::close(fd);
+        return fail(error_number);
+    }
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name) != 0)
+        return fail(errno);
+    ::fsync(folder.get());
+    if (int const listing = ::dup(folder.get()); listing >= 0)
+        remove_stale_temporaries_at(listing);
+    return {};
 }
 
 } // namespace vorrel::platform

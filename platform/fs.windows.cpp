@@ -1,5 +1,6 @@
 #include "platform/fs.hpp"
 #include "platform/fs_detail.hpp"
+#include "platform/scope.hpp"
 #include "platform/text.hpp"
 #include "platform/wide.hpp"
 
@@ -8,6 +9,10 @@
 #include <new>
 #include <optional>
 #include <windows.h>
+
+#include <cstdint>
+#include <fcntl.h>
+#include <io.h>
 
 namespace vorrel::platform {
 
@@ -42,6 +47,7 @@ class Handle {
     Handle& operator=(Handle const&) = delete;
     bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return m_handle; }
+    HANDLE release() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
     // Closing reports its failure: for a written file it is the last chance to hear of one.
     bool close() {
         if (!valid())
@@ -182,17 +188,11 @@ Result<CreateOutcome> move_in_place(fs::path const& temporary, fs::path const& t
     return CreateOutcome::Created;
 }
 
-Result<fs::path> final_path(fs::path const& path, DWORD& error) {
-    Handle entry{open_entry(path, 0, Links::Follow)};
-    if (!entry.valid()) {
-        error = ::GetLastError();
-        return Error{windows_error_text(error)};
-    }
+Result<fs::path> handle_final_path(HANDLE entry, DWORD& error) {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
-        DWORD const length =
-            ::GetFinalPathNameByHandleW(entry.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        DWORD const length = ::GetFinalPathNameByHandleW(
+            entry, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
             error = ::GetLastError();
             return Error{windows_error_text(error)};
@@ -211,6 +211,15 @@ Result<fs::path> final_path(fs::path const& path, DWORD& error) {
     if (result.starts_with(L"\\\\?\\"))
         result.remove_prefix(4);
     return fs::path(result);
+}
+
+Result<fs::path> final_path(fs::path const& path, DWORD& error) {
+    Handle entry{open_entry(path, 0, Links::Follow)};
+    if (!entry.valid()) {
+        error = ::GetLastError();
+        return Error{windows_error_text(error)};
+    }
+    return handle_final_path(entry.get(), error);
 }
 
 } // namespace
@@ -345,8 +354,10 @@ bool can_examine(fs::path const& path) {
     return status_of(path, Links::Follow, ignored).has_value();
 }
 
-Result<std::string> read_file(fs::path const& path, std::size_t limit) {
-    auto [file, info] = TRY(open_plain_file(path));
+namespace {
+
+Result<std::string> read_plain_file(Handle const& file, BY_HANDLE_FILE_INFORMATION const& info,
+                                    std::size_t limit) {
     std::uint64_t const size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > limit)
         return Error{too_large_text()};
@@ -372,6 +383,74 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     return out;
 }
 
+// The folder holding `real_target`, held open so it can be neither renamed nor removed while it is used,
+// when its final path is still the one the check found; a link swapped in on the way leads elsewhere.
+Result<Handle> hold_parent(fs::path const& real_root, fs::path const& real_target) {
+    fs::path const folder = real_target.parent_path();
+    auto const changed = [&] {
+        return Error{std::string(changed_on_the_way_text) + text::shown_path(utf8_of(folder))};
+    };
+    if (!real_target.has_filename() || (folder != real_root && !lies_inside(real_root, folder)))
+        return changed();
+    Handle held{::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (!held.valid())
+        return Error{last_error_text()};
+    DWORD error = 0;
+    auto const final = handle_final_path(held.get(), error);
+    if (!final)
+        return Error{final.error()};
+    if (*final != folder)
+        return changed();
+    return held;
+}
+
+} // namespace
+
+Result<std::string> read_file(fs::path const& path, std::size_t limit) {
+    auto [file, info] = TRY(open_plain_file(path));
+    return read_plain_file(file, info, limit);
+}
+
+Result<std::string> read_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                      std::size_t limit) {
+    Handle const folder = TRY(hold_parent(real_root, real_target));
+    auto [file, info] = TRY(open_plain_file(real_target));
+    DWORD error = 0;
+    auto const final = handle_final_path(file.get(), error);
+    if (!final)
+        return Error{final.error()};
+    if (*final != real_target)
+        return Error{std::string(changed_on_the_way_text) + text::shown_path(utf8_of(real_target))};
+    return read_plain_file(file, info, limit);
+}
+
+Result<int> open_file_beneath(fs::path const& real_root, fs::path const& real_target) {
+    Handle const folder = TRY(hold_parent(real_root, real_target));
+    auto [file, info] = TRY(open_plain_file(real_target));
+    DWORD error = 0;
+    auto const final = handle_final_path(file.get(), error);
+    if (!final)
+        return Error{final.error()};
+    if (*final != real_target)
+        return Error{std::string(changed_on_the_way_text) + text::shown_path(utf8_of(real_target))};
+    int const fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file.get()), _O_RDONLY);
+    if (fd < 0)
+        return Error{errno_text(errno)};
+    file.release();
+    return fd;
+}
+
+Result<void> write_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                std::string_view bytes) {
+    Handle const folder = TRY(hold_parent(real_root, real_target));
+    DWORD error = 0;
+    // The check resolved any link here; one found now was put in since.
+    if (auto const entry = status_of(real_target, Links::Keep, error); entry && entry->kind == FileKind::Link)
+        return Error{"Not a regular file: " + text::shown_path(utf8_of(real_target))};
+    return write_file_atomic(real_target, bytes);
+}
+
 Result<void> remove_file(fs::path const& path) {
     DWORD error = 0;
     auto const entry = status_of(path, Links::Keep, error);
@@ -395,6 +474,23 @@ Result<void> remove_file(fs::path const& path) {
 Result<fs::path> canonical_path(fs::path const& path) {
     DWORD ignored = 0;
     return final_path(path, ignored);
+}
+
+std::optional<ResolvedPrefix> resolve_prefix(fs::path const& path) {
+    std::vector<fs::path> remaining;
+    fs::path existing = path;
+    while (true) {
+        bool absent = false;
+        if (auto resolved = final_path_or_absent(existing, absent))
+            return ResolvedPrefix{.real = std::move(*resolved),
+                                  .remaining = {remaining.rbegin(), remaining.rend()}};
+        if (!absent || existing == existing.root_path())
+            return std::nullopt;
+        // "a/b/" names b, as "a/b" does.
+        if (existing.has_filename() && existing.filename() != ".")
+            remaining.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
 }
 
 // Shared with the scope rule, which must tell "nothing there" from other failures.

@@ -3,43 +3,46 @@
 #include "platform/fs.hpp"
 #include "platform/fs_detail.hpp"
 
+#include <climits>
 #include <vector>
 
 namespace vorrel::platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The longest path the system takes. A longer one could name nothing, and judging it would only cost time.
+#ifdef _WIN32
+constexpr std::size_t longest_path = 32767;
+#else
+constexpr std::size_t longest_path = PATH_MAX - 1;
+#endif
+
+} // namespace
+
 std::optional<fs::path> real_location(fs::path const& path, Missing missing) {
-    if (!path.is_absolute() || path.native().find(fs::path::value_type{}) != fs::path::string_type::npos)
+    if (!path.is_absolute() || path.native().size() > longest_path ||
+        path.native().find(fs::path::value_type{}) != fs::path::string_type::npos)
         return std::nullopt;
-    std::vector<fs::path> remaining;
-    fs::path existing = path;
-    while (true) {
-        bool absent = false;
-        if (auto resolved = final_path_or_absent(existing, absent)) {
-            for (auto it = remaining.rbegin(); it != remaining.rend(); ++it)
-                *resolved /= *it;
-            return resolved;
-        }
-        if (!absent || missing == Missing::Refuse || existing == existing.root_path())
-            return std::nullopt;
-        // "a/b/" names b, as "a/b" does.
-        if (!existing.has_filename()) {
-            existing = existing.parent_path();
-            continue;
-        }
-        fs::path const name = existing.filename();
+    auto prefix = resolve_prefix(path);
+    if (!prefix)
+        return std::nullopt;
+    if (prefix->remaining.empty())
+        return std::move(prefix->real);
+    if (missing == Missing::Refuse)
+        return std::nullopt;
+    for (auto const& name : prefix->remaining)
         if (name == "..")
             return std::nullopt;
-        if (name != ".") {
-            // Something there that cannot be resolved is a link to nowhere; deeper down it would lead to
-            // where its target will one day be, which cannot be judged now.
-            if (!remaining.empty() && file_status(existing, Links::Keep))
-                return std::nullopt;
-            remaining.push_back(name);
-        }
-        existing = existing.parent_path();
-    }
+    // Something there that cannot be resolved is a link to nowhere; deeper down it would lead to where its
+    // target will one day be, which cannot be judged now.
+    if (prefix->remaining.size() > 1 && file_status(prefix->real / prefix->remaining.front(), Links::Keep))
+        return std::nullopt;
+    fs::path out = std::move(prefix->real);
+    for (auto const& name : prefix->remaining)
+        out /= name;
+    return out;
 }
 
 bool lies_inside(fs::path const& real_folder, fs::path const& real_path) {
@@ -55,6 +58,17 @@ bool lies_inside(fs::path const& real_folder, fs::path const& real_path) {
     while (part != real_path.end() && part->empty())
         ++part;
     return part != real_path.end();
+}
+
+std::optional<int> open_file_inside(fs::path const& folder, fs::path const& path) {
+    auto const real_folder = real_location(folder, Missing::Refuse);
+    auto const real = real_path_inside(folder, path, Missing::Refuse);
+    if (!real_folder || !real)
+        return std::nullopt;
+    auto opened = open_file_beneath(*real_folder, *real);
+    if (!opened)
+        return std::nullopt;
+    return *opened;
 }
 
 std::optional<fs::path> real_path_inside(fs::path const& folder, fs::path const& path, Missing missing) {

@@ -27,4 +27,9 @@ bool lies_inside(std::filesystem::path const& real_folder, std::filesystem::path
 std::optional<std::filesystem::path> real_path_inside(std::filesystem::path const& folder,
                                                       std::filesystem::path const& path, Missing missing);
 
+// Opens for reading the regular file `path` names when its real location lies inside the real location of
+// `folder`, through the folders that were checked (see `open_file_beneath`); nothing otherwise. The caller
+// owns the descriptor.
+std::optional<int> open_file_inside(std::filesystem::path const& folder, std::filesystem::path const& path);
+
 } // namespace vorrel::platform

@@ -13,6 +13,15 @@ bool is_valid_utf8(std::string_view bytes);
 // since the texts are long and almost all plain.
 std::size_t json_plain_run(std::string_view text, std::size_t at);
 
+// The deepest nesting of arrays and objects a JSON text read from outside may have. The parser keeps its
+// own stack, but copying, comparing, writing and printing a value recurse once per level, and a text of
+// brackets from someone else must not end the process. Far beyond anything this program writes.
+inline constexpr std::size_t max_json_depth = 512;
+
+// Whether the arrays and objects of a JSON text nest no deeper than `limit`. Brackets in strings do not
+// count; the text need not be valid JSON (the parser judges that), so this is one pass over the bytes.
+bool json_nesting_within(std::string_view text, std::size_t limit = max_json_depth);
+
 // Replaces every byte sequence that is not valid UTF-8 by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 

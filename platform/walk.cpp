@@ -1,6 +1,7 @@
 #include "platform/walk.hpp"
 
 #include "platform/fs.hpp"
+#include "platform/scope.hpp"
 #include "platform/text.hpp"
 
 #include <set>
@@ -46,7 +47,24 @@ namespace {
 struct TreeWalk {
     WalkVisitor& visitor;
     std::set<FileIdentity> visited;
+    std::filesystem::path boundary;
 };
+
+// Whether an entry that may be a link leads out of the boundary. Only links cost a look of their own.
+bool leads_out(TreeWalk const& walk, Folder const& folder, std::string_view name, EntryType listed) {
+    if (listed != EntryType::Link && listed != EntryType::Unknown)
+        return false;
+    std::string const path = joined_path(folder.path(), name);
+    auto const own = file_status(path_from_utf8(path), Links::Keep);
+    if (!own || own->kind != FileKind::Link)
+        return false;
+    auto const real = real_location(path_from_utf8(path), Missing::Refuse);
+    // A link to nowhere stands for itself, inside; one that cannot be resolved for another reason leads
+    // nowhere the walk may go.
+    if (!real)
+        return can_examine(path_from_utf8(path));
+    return !lies_inside(walk.boundary, *real) && *real != walk.boundary;
+}
 
 Error walk_error(std::string const& system_text, std::string_view where) {
     return Error{system_text + ": " + text::shown_path(where)};
@@ -61,7 +79,7 @@ Result<void> walk_folder(TreeWalk& walk, Folder& folder, std::optional<std::stri
             return walk_error(more.error(), folder.path());
         if (!*more)
             return {};
-        if (!walk.visitor.wants(name, listed))
+        if (!walk.visitor.wants(name, listed) || leads_out(walk, folder, name, listed))
             continue;
         auto const status = folder.status(name.data());
         if (!status)
@@ -84,14 +102,17 @@ Result<void> walk_folder(TreeWalk& walk, Folder& folder, std::optional<std::stri
 
 } // namespace
 
-Result<void> walk_tree(std::string const& root, WalkVisitor& visitor) {
+Result<void> walk_tree(std::string const& root, WalkVisitor& visitor, std::filesystem::path const& boundary) {
     auto const root_status = file_status(path_from_utf8(root), Links::Follow);
     if (!root_status)
+        return {};
+    auto const real_root = real_location(path_from_utf8(root), Missing::Refuse);
+    if (!real_root || (*real_root != boundary && !lies_inside(boundary, *real_root)))
         return {};
     auto folder = Folder::open(root);
     if (!folder)
         return walk_error(folder.error(), root);
-    TreeWalk walk{.visitor = visitor, .visited = {root_status->identity}};
+    TreeWalk walk{.visitor = visitor, .visited = {root_status->identity}, .boundary = boundary};
     return walk_folder(walk, *folder, std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/result.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,9 +91,11 @@ class WalkVisitor {
 
 // Walks every folder under `root` depth first, each in the order the file system lists it. Links are
 // followed, but each real folder is entered once however many links lead to it, so a link back up the tree
-// ends and a fan of links costs no more than the folders. A folder with nothing there answers nothing; a
-// failure names the folder or entry it met as "system text: path".
-Result<void> walk_tree(std::string const& root, WalkVisitor& visitor);
+// ends and a fan of links costs no more than the folders. A link whose target lies outside the real folder
+// `boundary` is skipped, never shown to the visitor: a received folder must not lead the walk out of it. A
+// link to nowhere is a file of its own. A folder with nothing there answers nothing; a failure names the
+// folder or entry it met as "system text: path".
+Result<void> walk_tree(std::string const& root, WalkVisitor& visitor, std::filesystem::path const& boundary);
 
 // A path and a name joined the way `std::filesystem::path` joins them: one separator between (the system's
 // own, "\\" on Windows), none added after a path that already ends in one or, on Windows, after a drive name.

@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/json_read.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -84,7 +85,7 @@ std::optional<MediaMetadata> parsed_metadata(Result<std::string_view> const& con
         return std::nullopt;
     if (auto written = read_written_form(*content))
         return written;
-    Json const json = Json::parse(*content, nullptr, false);
+    Json const json = parse_outside_json<Json>(*content);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     auto const display_name = json.find("display_name");

@@ -1,6 +1,7 @@
 #include "storage/media_store.hpp"
 
 #include "platform/fs.hpp"
+#include "platform/scope.hpp"
 #include "platform/text.hpp"
 #include "platform/walk.hpp"
 #include "storage/direction.hpp"
@@ -239,7 +240,13 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
 Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
     std::vector<MediaEntry> out;
     MediaVisitor visitor(out);
-    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor));
+    // A vorrel lies directly in the workspace root: links in its media may lead anywhere in the workspace,
+    // never out of it.
+    auto const workspace =
+        platform::real_location(media_folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
+    if (!workspace)
+        return out;
+    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor, *workspace));
     return out;
 }
 

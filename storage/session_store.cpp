@@ -290,6 +290,17 @@ Result<void> save_session_file(fs::path const& path, std::string_view content) {
     return platform::write_file_atomic(path, content);
 }
 
+Result<std::string> read_session_file(fs::path const& real_root, fs::path const& real_path) {
+    TRY(require_absolute_file_path(real_path));
+    return platform::read_text_file_beneath(real_root, real_path);
+}
+
+Result<void> save_session_file(fs::path const& real_root, fs::path const& real_path,
+                               std::string_view content) {
+    TRY(require_absolute_file_path(real_path));
+    return platform::write_file_beneath(real_root, real_path, content);
+}
+
 Result<void> delete_session_file(fs::path const& path) {
     TRY(require_absolute_file_path(path));
     // A link to nowhere is still an entry of the folder, and removable.

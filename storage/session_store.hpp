@@ -127,6 +127,12 @@ class SessionDocuments {
 
 Result<std::string> read_session_file(std::filesystem::path const& path);
 Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
+// The same for a document whose real location the scope rule found in `real_root`: reached through the
+// folders it checked, so a folder swapped for a link meanwhile never leads the read or the write outside.
+Result<std::string> read_session_file(std::filesystem::path const& real_root,
+                                      std::filesystem::path const& real_path);
+Result<void> save_session_file(std::filesystem::path const& real_root, std::filesystem::path const& real_path,
+                               std::string_view content);
 // Refuses anything whose extension is not exactly "md"; a path with nothing there is a success.
 Result<void> delete_session_file(std::filesystem::path const& path);
 

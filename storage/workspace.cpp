@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
+#include "storage/json_read.hpp"
 #include "storage/workspace_scope.hpp"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ Vorrel fallback_vorrel(fs::path const& folder) {
 
 Result<std::optional<Vorrel>> read_vorrel_file(fs::path const& file) {
     auto const content = TRY(platform::read_text_file(file));
-    Json const json = Json::parse(content, nullptr, false);
+    Json const json = parse_outside_json<Json>(content);
     if (json.is_discarded() || !json.is_object())
         return std::optional<Vorrel>{};
     for (char const* key : {"name", "slug", "kind", "path"})

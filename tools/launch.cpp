@@ -122,7 +122,28 @@ Result<void> open_freecad(Launcher const& launcher, std::string_view path) {
     return open_in_file_manager(launcher, cad);
 }
 
+OpenTarget open_target_kind(std::string_view target) {
+    auto const is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto const is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    // A scheme is a letter, then letters, digits, "+", "-" or ".", then ":"; one letter alone is a drive.
+    std::size_t end = 0;
+    while (end < target.size() &&
+           (is_letter(target[end]) || (end > 0 && (is_digit(target[end]) || target[end] == '+' ||
+                                                   target[end] == '-' || target[end] == '.'))))
+        ++end;
+    if (end < 2 || end >= target.size() || target[end] != ':')
+        return OpenTarget::Path;
+    std::string scheme(target.substr(0, end));
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    bool const web = (scheme == "http" || scheme == "https") && target.substr(end + 1).starts_with("//");
+    return web ? OpenTarget::WebAddress : OpenTarget::OtherScheme;
+}
+
 Result<void> open_file(Launcher const& launcher, std::string const& target) {
+    if (open_target_kind(target) == OpenTarget::OtherScheme)
+        return Error{std::string(other_scheme_text) + text::shown_path(target)};
     if (auto started = start(launcher, launcher.plans.default_application(target)); !started)
         return Error{"No application opened " + text::shown_path(target) + ": " + started.error()};
     return {};

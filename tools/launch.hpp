@@ -30,7 +30,14 @@ Result<void> open_vscode(Launcher const& launcher, std::string_view path);
 Result<void> open_vscode_subfolder(Launcher const& launcher, std::string_view path, std::string_view folder);
 Result<void> open_terminal(Launcher const& launcher, std::string_view path);
 Result<void> open_freecad(Launcher const& launcher, std::string_view path);
-// The target goes to the default application exactly as received: a file path or a web address.
+// What a target for the default application is. The opener hands an address of any other scheme to
+// whatever program claims it, with whatever that program makes of it ("mailto:...?attach=FILE" has mail
+// programs attach a file), so only http and https addresses pass.
+enum class OpenTarget { WebAddress, OtherScheme, Path };
+OpenTarget open_target_kind(std::string_view target);
+inline constexpr std::string_view other_scheme_text = "Only http and https web addresses can be opened: ";
+
+// The target goes to the default application exactly as received: a file path or an http or https address.
 Result<void> open_file(Launcher const& launcher, std::string const& target);
 
 // Starts the file manager on a path that exists.

@@ -182,6 +182,9 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
         {{"call", "save_start_here", "-"}, "", "must be one JSON object"},
         {{"call", "save_start_here", "-"}, "[1, 2]", "must be one JSON object"},
         {{"call", "save_start_here", "@" + box.home.path().string()}, "", "cannot read the arguments"},
+        {{"call", "save_start_here", "-"},
+         R"({"path":"p","goal":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+         "must be one JSON object"},
     };
     for (auto const& c : cases) {
         auto const outcome = run_words(box, c.words, c.input);

@@ -74,3 +74,30 @@ TEST(Text, Utf8CheckFindsABadByteWhereverALongAsciiRunEnds) {
 }
 
 } // namespace vorrel::text
+
+namespace vorrel::text {
+
+TEST(Text, JsonNestingCountsBracketsOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        bool within;
+    };
+    std::vector<Case> const cases = {
+        {"{}", 1, true},
+        {"[[]]", 1, false},
+        {R"({"a":[1,{"b":[]}],"c":{}})", 4, true},
+        {R"({"a":[1,{"b":[]}],"c":{}})", 3, false},
+        {R"(["[[[[", "{{{{"])", 1, true},
+        {R"(["\"[[[[\\", "]"])", 1, true}, // escaped quotes and backslashes end no string
+        {R"(["\\"[[])", 1, false},         // an escaped backslash does end it
+        {"]]]][[", 2, true},               // stray closers lend no depth
+        {"]]]][[[", 2, false},
+        {std::string(max_json_depth, '[') + std::string(max_json_depth, ']'), max_json_depth, true},
+        {std::string(max_json_depth + 1, '['), max_json_depth, false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(json_nesting_within(c.text, c.limit), c.within) << c.text.substr(0, 40);
+}
+
+} // namespace vorrel::text

@@ -390,14 +390,13 @@ TEST(ListMedia, FollowsFolderLinksButNotBackIntoTheWalk) {
     for (auto const& entry : *listed)
         paths.push_back(entry.path);
     std::sort(paths.begin(), paths.end());
-    // The vorrel link leads into the vorrel folder, which is not being walked, and its media folder is.
+    // The vorrel link leads into the vorrel folder, which is not being walked, and its media folder is. The
+    // link out of the workspace is not followed.
     std::vector<std::string> expected = {
-        (media / "linked" / "b.png").string(),
         (media / "photos" / "a.png").string(),
         (media / "photos" / "dangling.png").string(),
     };
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(find_entry(*listed, "b.png")->category, "linked");
     EXPECT_EQ(find_entry(*listed, "dangling.png")->timestamp, 1234u);
 }
 
