@@ -29,7 +29,7 @@ using testing::write_all;
 namespace {
 
 fs::path fixtures() {
-    return fs::path(__FILE__).parent_path().parent_path() / "fixtures";
+    return fs::path(VORREL_TEST_FIXTURES);
 }
 
 std::string replaced(std::string text, std::string const& from, std::string const& to) {

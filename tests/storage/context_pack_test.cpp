@@ -21,7 +21,7 @@ using testing::write_all;
 namespace {
 
 fs::path fixture_folder() {
-    return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "context-pack";
+    return fs::path(VORREL_TEST_FIXTURES) / "context-pack";
 }
 
 void set_modification_time(fs::path const& file, std::int64_t seconds) {

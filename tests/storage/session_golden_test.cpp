@@ -19,7 +19,7 @@ namespace {
 
 // CMake compiles sources by absolute path, so the fixtures are found from this file's own place.
 fs::path fixture_folder() {
-    return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sessions";
+    return fs::path(VORREL_TEST_FIXTURES) / "sessions";
 }
 
 std::vector<SessionFieldInput> fields_of(Json const& c) {
