@@ -16,6 +16,9 @@ constexpr ArgumentSpec path_and_folder[] = {{"path", Text}, {"folder", Text}};
 constexpr ArgumentSpec create_vorrel[] = {{"name", Text}, {"kind", Text}};
 constexpr ArgumentSpec save_start_here[] = {{"path", Text},    {"goal", Text},        {"stage", Text},
                                             {"problem", Text}, {"constraints", Text}, {"nextAction", Text}};
+constexpr ArgumentSpec save_project_direction[] = {
+    {"path", Text},        {"goal", Text},       {"stage", Text},    {"problem", Text},
+    {"constraints", Text}, {"nextAction", Text}, {"expected", Array}};
 constexpr ArgumentSpec create_session[] = {
     {"path", Text}, {"title", Text}, {"sessionType", Text}, {"fields", Array}, {"media", Array}};
 constexpr ArgumentSpec save_session_file[] = {{"path", Text}, {"content", Text}};
@@ -25,6 +28,7 @@ constexpr std::array signatures{
     CommandSignature{"create_vorrel", create_vorrel, Write},
     CommandSignature{"list_vorrels", {}, Read},
     CommandSignature{"save_start_here", save_start_here, Write},
+    CommandSignature{"save_project_direction", save_project_direction, Write},
     CommandSignature{"read_project_direction", path, Read},
     CommandSignature{"start_here_exists", path, Read},
     CommandSignature{"create_session", create_session, Write},

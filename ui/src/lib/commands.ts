@@ -19,6 +19,19 @@ export interface CommandMap {
     args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string };
     result: null;
   };
+  // Saves only while the document still reads as `expected` (its five texts in record order).
+  save_project_direction: {
+    args: {
+      path: string;
+      goal: string;
+      stage: string;
+      problem: string;
+      constraints: string;
+      nextAction: string;
+      expected: string[];
+    };
+    result: null;
+  };
   read_project_direction: { args: VorrelPath; result: ProjectDirection };
   start_here_exists: { args: VorrelPath; result: boolean };
   create_session: {
@@ -60,6 +73,7 @@ export const commandArgumentKeys = {
   create_vorrel: ['name', 'kind'],
   list_vorrels: [],
   save_start_here: ['path', 'goal', 'stage', 'problem', 'constraints', 'nextAction'],
+  save_project_direction: ['path', 'goal', 'stage', 'problem', 'constraints', 'nextAction', 'expected'],
   read_project_direction: ['path'],
   start_here_exists: ['path'],
   create_session: ['path', 'title', 'sessionType', 'fields', 'media'],
