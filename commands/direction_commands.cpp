@@ -27,6 +27,47 @@ constexpr ArgumentSpec save_start_here_arguments[] = {{"path", Text},        {"g
                                                       {"stage", Text},       {"problem", Text},
                                                       {"constraints", Text}, {"nextAction", Text}};
 
+// The record a save was based on: its five texts in document order.
+Result<storage::ProjectDirection> expected_direction(Json const& array) {
+    auto const refused = [] {
+        return Error{invalid_argument_text("save_project_direction", "expected",
+                                           "five texts: goal, stage, problem, constraints, next action")};
+    };
+    if (array.size() != 5)
+        return refused();
+    for (auto const& item : array)
+        if (!item.is_string())
+            return refused();
+    return storage::ProjectDirection{array[0].get<std::string>(), array[1].get<std::string>(),
+                                     array[2].get<std::string>(), array[3].get<std::string>(),
+                                     array[4].get<std::string>()};
+}
+
+// The save the page makes: refused with a clear text when the document changed since the page read it.
+Result<void> save_project_direction(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    storage::ProjectDirection direction;
+    direction.goal = TRY(args.text("goal"));
+    direction.stage = TRY(args.text("stage"));
+    direction.problem = TRY(args.text("problem"));
+    direction.constraints = TRY(args.text("constraints"));
+    direction.next_action = TRY(args.text("nextAction"));
+    auto const expected = TRY(expected_direction(TRY(args.array("expected"))));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(vorrel.scope.inside(storage::direction_document_path(vorrel.path)));
+    TRY(check_direction_documents(vorrel));
+    TRY(storage::save_direction_if_unchanged(vorrel.path, direction, expected));
+    out.null();
+    return {};
+}
+constexpr ArgumentSpec save_project_direction_arguments[] = {{"path", Text},
+                                                             {"goal", Text},
+                                                             {"stage", Text},
+                                                             {"problem", Text},
+                                                             {"constraints", Text},
+                                                             {"nextAction", Text},
+                                                             {"expected", ArgumentType::Array}};
+
 Result<void> read_project_direction(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
     auto const vorrel = TRY(checked_vorrel_path(services, path));
@@ -51,6 +92,12 @@ Command const commands[] = {
      Window::None,
      {AnswerType::Null},
      save_start_here},
+    {"save_project_direction",
+     save_project_direction_arguments,
+     Access::Write,
+     Window::None,
+     {AnswerType::Null},
+     save_project_direction},
     {"read_project_direction",
      vorrel_path,
      Access::Read,

@@ -62,6 +62,14 @@ Result<ProjectDirection> read_project_direction(fs::path const& vorrel) {
     };
 }
 
+Result<void> save_direction_if_unchanged(fs::path const& vorrel, ProjectDirection const& direction,
+                                         ProjectDirection const& expected) {
+    TRY(require_absolute_vorrel_path(vorrel));
+    if (TRY(read_project_direction(vorrel)) != expected)
+        return Error{direction_changed_elsewhere_text};
+    return save_start_here(vorrel, direction);
+}
+
 bool start_here_exists(fs::path const& vorrel) {
     if (!vorrel.is_absolute())
         return false;

@@ -29,6 +29,16 @@ std::string render_direction(ProjectDirection const& direction);
 // is refused, since it would land in whatever folder the program was started from.
 Result<void> save_start_here(std::filesystem::path const& vorrel, ProjectDirection const& direction);
 
+// What a save answers when the document no longer reads as the record the caller based its change on.
+inline constexpr char const* direction_changed_elsewhere_text =
+    "The project direction was changed elsewhere since it was read. Nothing was saved.";
+
+// Saves `direction` only while the document still reads as `expected`: a caller that changed an older copy
+// is refused rather than dropping what was written since. Run where writes are serialised (the host's one
+// writer thread), the read and the write cannot interleave with another save.
+Result<void> save_direction_if_unchanged(std::filesystem::path const& vorrel,
+                                         ProjectDirection const& direction, ProjectDirection const& expected);
+
 // The direction document, else the legacy one, else five empty texts. Reading fails only when the chosen
 // file cannot be read as UTF-8.
 Result<ProjectDirection> read_project_direction(std::filesystem::path const& vorrel);

@@ -59,8 +59,12 @@ std::string vorrel_readme(Vorrel const& vorrel) {
 Result<Vorrel> create_vorrel(platform::Environment const& environment, std::string_view name,
                              std::string_view kind) {
     std::string slug = text::slug(name);
+    // The folder is named by the ASCII letters and digits of the name; a name with none is not empty, and
+    // saying so would be untrue.
     if (slug.empty())
-        return Error{"Vorrel name cannot be empty."};
+        return Error{text::trim(name).empty() ? "Vorrel name cannot be empty."
+                                              : "Vorrel name needs at least one letter a–z or digit 0–9 "
+                                                "for its folder name."};
     fs::path const root = TRY(workspace_root(environment));
     // The folder is named by the slug; a long name gives a shorter folder name, never a refused one.
     slug = text::fit_slug(std::move(slug), platform::longest_file_name(root));

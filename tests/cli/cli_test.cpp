@@ -112,7 +112,9 @@ TEST(Cli, ErrorsAndUsage) {
         {{"create"}, UsageError, "usage: vorrel create"},
         {{"sessions", "a", "b"}, UsageError, "usage: vorrel sessions"},
         {{"list", "--stdout"}, UsageError, "usage: vorrel list"},
-        {{"create", "?!"}, CommandFailed, "Vorrel name cannot be empty.\n"},
+        {{"create", "?!"},
+         CommandFailed,
+         "Vorrel name needs at least one letter a\u2013z or digit 0\u20139 for its folder name.\n"},
         {{"call", "create_vorrel", R"({"name":"x"})"},
          CommandFailed,
          "invalid args `kind` for command `create_vorrel`: missing required key kind\n"},
@@ -213,7 +215,7 @@ TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
     std::ostringstream json;
     ASSERT_EQ(run({"--json", "commands"}, box.services, in, json, err), Success);
     auto const table = nlohmann::json::parse(json.str());
-    ASSERT_EQ(table.size(), 23u);
+    ASSERT_EQ(table.size(), 24u);
     EXPECT_EQ(table[0]["name"], "create_vorrel");
     EXPECT_EQ(table[0]["arguments"],
               nlohmann::json::parse(R"([{"key":"name","type":"text"},{"key":"kind","type":"text"}])"));

@@ -63,7 +63,9 @@ TEST(CommandTable, RefusesBadCallsBeforeRunningAnything) {
 TEST(CommandTable, HostErrorTextsTravelUnchanged) {
     Sandbox box;
     auto const answer = call_raw(box, "create_vorrel", R"({"name":"?!","kind":""})");
-    EXPECT_EQ(answer.dump(), R"({"ok":false,"error":"Vorrel name cannot be empty."})");
+    EXPECT_EQ(
+        answer.dump(),
+        R"({"ok":false,"error":"Vorrel name needs at least one letter a–z or digit 0–9 for its folder name."})");
 }
 
 } // namespace vorrel::commands

@@ -115,7 +115,10 @@ describe('launcher window', () => {
   test('a name of punctuation shows the host error in the error line and creates nothing', async () => {
     await createThroughForm(launcher, '?!.,', 'x');
     await launcher.waitForSelector('[role="alert"]');
-    assert.equal(await launcher.$eval('[role="alert"]', (e) => e.textContent), 'Vorrel name cannot be empty.');
+    assert.equal(
+      await launcher.$eval('[role="alert"]', (e) => e.textContent),
+      'Vorrel name needs at least one letter a\u2013z or digit 0\u20139 for its folder name.',
+    );
     assert.equal(await launcher.$eval('#vorrel-name', (i) => i.value), '?!.,');
   });
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace vorrel::storage {
 
 namespace fs = std::filesystem;
@@ -112,6 +115,53 @@ TEST(Direction, BadInputAnswersOneErrorOrTheDefaults) {
         EXPECT_EQ(refused.error(), "Vorrel path must be an absolute path.");
         EXPECT_FALSE(start_here_exists(relative));
         EXPECT_EQ(read_project_direction(relative).value(), ProjectDirection{});
+    }
+}
+
+// A save based on an older read is refused and leaves the document as the other writer left it; one based on
+// what the document reads as now (also a missing or legacy document) is written.
+TEST(Direction, SaveIfUnchangedRefusesAChangeOfAnOlderCopy) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> document; // notes/project-direction.md, none when empty
+        std::optional<std::string> legacy;   // start-here.md
+        ProjectDirection expected;
+        bool saved;
+    };
+    std::string const on_disk =
+        "# Project Direction\n\n## Project Goal\nWalk\n\n## Next Action\n### Active\n- b\n";
+    std::vector<Case> const cases = {
+        {"based on the current document",
+         on_disk,
+         std::nullopt,
+         {.goal = "Walk", .next_action = "### Active\n- b"},
+         true},
+        {"based on an older copy",
+         on_disk,
+         std::nullopt,
+         {.goal = "Walk", .next_action = "### Active\n- a\n- b"},
+         false},
+        {"no document yet, based on nothing", std::nullopt, std::nullopt, {}, true},
+        {"a document appeared since", on_disk, std::nullopt, {}, false},
+        {"based on the legacy document", std::nullopt, "## Project Goal\nold\n", {.goal = "old"}, true},
+    };
+    ProjectDirection const change{.goal = "Run", .next_action = "### Active\n- c"};
+    for (auto const& c : cases) {
+        TempFolder home;
+        auto const document = home.path() / "notes" / "project-direction.md";
+        if (c.document)
+            write_all(document, *c.document);
+        if (c.legacy)
+            write_all(home.path() / "start-here.md", *c.legacy);
+        auto const answer = save_direction_if_unchanged(home.path(), change, c.expected);
+        if (c.saved) {
+            ASSERT_TRUE(answer) << c.name << ": " << answer.error();
+            EXPECT_EQ(read_project_direction(home.path()).value(), change) << c.name;
+        } else {
+            ASSERT_FALSE(answer) << c.name;
+            EXPECT_EQ(answer.error(), direction_changed_elsewhere_text) << c.name;
+            EXPECT_EQ(read_all(document), *c.document) << c.name;
+        }
     }
 }
 

@@ -100,11 +100,20 @@ TEST(CreateVorrel, NamesOutsideAsciiRoundTripThroughCreateListAndRead) {
 }
 
 TEST(CreateVorrel, RefusesAnEmptySlugAndCreatesNothing) {
-    for (std::string name : {"", "   ", "?!.,", "éàü"}) {
+    std::string const no_letters =
+        "Vorrel name needs at least one letter a\u2013z or digit 0\u20139 for its folder name.";
+    std::pair<std::string, std::string> const cases[] = {
+        {"", "Vorrel name cannot be empty."},
+        {"   ", "Vorrel name cannot be empty."},
+        {"?!.,", no_letters},
+        {"éàü", no_letters},
+        {"\u0420\u043e\u0431\u043e\u0442-\u043f\u0430\u0443\u043a", no_letters},
+    };
+    for (auto const& [name, error] : cases) {
         Sandbox box;
         auto const vorrel = create_vorrel(box.environment, name, "x");
-        ASSERT_FALSE(vorrel);
-        EXPECT_EQ(vorrel.error(), "Vorrel name cannot be empty.");
+        ASSERT_FALSE(vorrel) << name;
+        EXPECT_EQ(vorrel.error(), error) << name;
         EXPECT_FALSE(fs::exists(box.home.path() / "Projects"));
     }
 }

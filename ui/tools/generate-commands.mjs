@@ -25,7 +25,9 @@ export function render(commands) {
     records.set(type.name, type);
     return type.name;
   };
-  const argumentType = (argument) => (argument.items ? `${record(argument.items)}[]` : fieldTypes[argument.type]);
+  // An array that names no element record holds texts.
+  const argumentType = (argument) =>
+    argument.items ? `${record(argument.items)}[]` : argument.type === 'array' ? 'string[]' : fieldTypes[argument.type];
   const answerType = (answer) => {
     switch (answer.type) {
       case 'null':

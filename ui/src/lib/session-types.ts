@@ -163,6 +163,11 @@ export function resolveSessionType(text: string): SessionType {
   );
 }
 
+// Whether a type text names a type of the catalogue (by id or label, as `resolveSessionType` matches).
+export function isSessionTypeText(text: string): boolean {
+  const wanted = trimText(text).toLowerCase();
+  return sessionTypes.some((type) => type.id === wanted || type.label.toLowerCase() === wanted);
+}
 
 // A vorrel's sessions use a handful of type texts; resolving each text once keeps grouping ten thousand
 // entries cheap. Hand-edited documents could bring many distinct texts, so the memory is bounded.

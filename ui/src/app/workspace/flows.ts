@@ -61,7 +61,7 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
       if (savedPath !== null) {
         try {
           const text = await invoke('read_session_file', { path: savedPath });
-          sessions.dispatch({ type: 'sessionOpened', path: savedPath, form: parseSessionDocument(text) });
+          sessions.dispatch({ type: 'sessionOpened', path: savedPath, form: parseSessionDocument(text), text });
           return;
         } catch {
           // The document is gone or unreadable: the link is forgotten and the draft or a fresh form opens.
@@ -91,8 +91,18 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
     },
 
     // A saved session's next steps go to the front of the direction's active actions.
-    sessionSaved: (fields: ReadonlyMap<string, string>) =>
-      direction.updateActionList((text) => harvestNextSteps(text, fields)),
+    sessionSaved: (fields: ReadonlyMap<string, string>, typeId: string | null) =>
+      direction.updateActionList((text) => harvestNextSteps(text, fields, typeId)),
+
+    // A file cited by the viewed session opens in the media viewer, among the others of its category.
+    openCitedMedia: (mediaPath: string) => {
+      const library = media.state().mediaLibrary;
+      const item = library.find((record) => record.path === mediaPath);
+      if (item === undefined) return;
+      const category = item.category || 'other';
+      media.dispatch({ type: 'mediaCategoryOpened', category, items: library.filter((record) => (record.category || 'other') === category) });
+      media.dispatch({ type: 'mediaItemSelected', item });
+    },
 
     // Details saved in the media viewer reach the copies of the record in the session forms.
     mediaDetailsSaved: (mediaPath: string, details: MediaMetadataDraft) =>

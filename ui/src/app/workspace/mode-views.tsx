@@ -16,8 +16,15 @@ const modeViews: Record<ScreenMode, (model: WorkspaceModel) => ReactNode> = {
   sessionCategory: ({ state, handlers, showDashboard }) => (
     <SessionCategoryView sessions={state.sessions} messages={state.messages} handlers={handlers.sessions} onBack={showDashboard} />
   ),
-  sessionViewer: ({ state, handlers, showDashboard }) => (
-    <SessionViewerView sessions={state.sessions} messages={state.messages} handlers={handlers.sessions} onBack={showDashboard} />
+  sessionViewer: ({ state, handlers, flows, showDashboard }) => (
+    <SessionViewerView
+      sessions={state.sessions}
+      messages={state.messages}
+      handlers={handlers.sessions}
+      onBack={showDashboard}
+      mediaLibrary={state.media.listed ? state.media.mediaLibrary : null}
+      onOpenMedia={flows.openCitedMedia}
+    />
   ),
   media: ({ state, handlers, showDashboard }) => (
     <MediaViewer media={state.media} messages={state.messages} handlers={handlers.media} onBack={showDashboard} />

@@ -34,7 +34,7 @@ function existing(overrides: FakeHandlers = {}): FakeHandlers {
     read_project_direction: () => direction,
     list_sessions: () => sessions,
     list_media: () => media,
-    save_start_here: () => null,
+    save_project_direction: () => null,
     ...overrides,
   };
 }
@@ -148,18 +148,19 @@ describe('the direction editor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save Project Direction' }));
     expect(await screen.findByRole('status')).toHaveTextContent('Project direction saved.');
     expect(dashboardShown()).toBe(true);
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args).toEqual({
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args).toEqual({
       path,
       goal: 'Arm',
       stage: 'Idea',
       problem: 'None',
       constraints: '$50',
       nextAction: '### Active\n- order servos\n- print base\n- [blocked] wait for PCB\n\n### Completed',
+      expected: expect.any(Array),
     });
   });
 
   it('keeps the completed list, and a failed save keeps the editor with its drafts', async () => {
-    const bridge = installFakeBridge(existing({ save_start_here: fails('No space left on device') }));
+    const bridge = installFakeBridge(existing({ save_project_direction: fails('No space left on device') }));
     render(<WorkspaceScreen name="Arm" path={path} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Edit Direction' }));
     expect(screen.getByLabelText('Active Next Actions')).toHaveValue('- wire motor');
@@ -168,7 +169,7 @@ describe('the direction editor', () => {
     expect((await screen.findByRole('alert')).textContent).toBe('No space left on device');
     expect(editorShown()).toBe(true);
     expect(screen.getByLabelText('Active Next Actions')).toHaveValue('- solder');
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toBe(
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args.nextAction).toBe(
       '### Active\n- solder\n\n### Completed\n- 2026-01-01 cut plate',
     );
   });
@@ -182,6 +183,46 @@ describe('the direction editor', () => {
     expect(screen.getByText('Build a robot arm')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Edit Direction' }));
     expect(screen.getByLabelText('Project Goal')).toHaveValue('Build a robot arm');
+  });
+});
+
+describe('the direction editor when the document changed elsewhere', () => {
+  const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+  const elsewhere = { ...direction, goal: 'Build a lighter arm', next_action: '### Active\n\n### Completed\n- t1 wire motor' };
+
+  async function editThenSave() {
+    const bridge = installFakeBridge(existing());
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Edit Direction' }));
+    type('Current Stage', 'Second prototype');
+    bridge.set('read_project_direction', () => elsewhere);
+    fireEvent.click(screen.getByRole('button', { name: 'Save Project Direction' }));
+    expect(await screen.findByText(/changed elsewhere since this editor opened/)).toBeInTheDocument();
+    expect(bridge.names()).not.toContain('save_project_direction');
+    return bridge;
+  }
+
+  it('Overwrite writes the drafts over the document as it reads now, keeping its completed list', async () => {
+    const bridge = await editThenSave();
+    fireEvent.click(screen.getByRole('button', { name: 'Overwrite' }));
+    expect(await screen.findByRole('status')).toHaveTextContent('Project direction saved.');
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args).toMatchObject({
+      goal: 'Build a robot arm',
+      stage: 'Second prototype',
+      nextAction: '### Active\n- wire motor\n\n### Completed\n- t1 wire motor',
+      expected: ['Build a lighter arm', 'Prototype', 'Too heavy', 'Budget', elsewhere.next_action],
+    });
+  });
+
+  it('Reload drops the drafts for the document as it reads now', async () => {
+    const bridge = await editThenSave();
+    fireEvent.click(screen.getByRole('button', { name: 'Reload (drop my edits)' }));
+    expect(screen.getByLabelText('Project Goal')).toHaveValue('Build a lighter arm');
+    expect(screen.getByLabelText('Current Stage')).toHaveValue('Prototype');
+    expect(screen.queryByText(/changed elsewhere/)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Save Project Direction' }));
+    expect(await screen.findByRole('status')).toHaveTextContent('Project direction saved.');
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args.goal).toBe('Build a lighter arm');
   });
 });
 
@@ -273,7 +314,7 @@ describe('a saved session', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save Session Inside Vorrel' }));
     expect(await screen.findByRole('status')).toHaveTextContent(`Session saved inside vorrel: ${path}/sessions/5-bracket.md`);
     expect(dashboardShown()).toBe(true);
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toBe(
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args.nextAction).toBe(
       '### Active\n- WIRE motor\n- order screws\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
     );
     await waitFor(() => expect(bridge.names().slice(-2)).toEqual(['list_sessions', 'list_media']));
@@ -293,7 +334,7 @@ describe('a saved session', () => {
     fireEvent.change(screen.getByLabelText('Next Electrical Step'), { target: { value: 'measure ripple' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
     expect(await screen.findByText('Session updated.')).toBeInTheDocument();
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args.nextAction).toMatch(/^### Active\n- measure ripple\n- wire motor/);
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args.nextAction).toMatch(/^### Active\n- measure ripple\n- wire motor/);
   });
 });
 
@@ -321,13 +362,14 @@ describe('the action board on the screen', () => {
     const { bridge } = await openScreen(`### Active\n- [High] fix motor\n- order parts\n\n### Completed\n- 1/1/2026, 10:00:00 AM${sep}old thing`);
     fireEvent.click(within(screen.getByRole('listitem', { name: 'order parts' })).getByRole('button', { name: 'Mark action complete' }));
     await waitFor(() => expect(status()).toBe('Next action marked complete.'));
-    expect(bridge.calls.find((call) => call.name === 'save_start_here')?.args).toEqual({
+    expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args).toEqual({
       path,
       goal: 'Build a robot arm',
       stage: 'Prototype',
       problem: 'Too heavy',
       constraints: 'Budget',
       nextAction: expect.stringMatching(new RegExp(`^### Active\\n- \\[High\\] fix motor\\n\\n### Completed\\n- .+${sep}order parts\\n- 1/1/2026`)),
+      expected: ['Build a robot arm', 'Prototype', 'Too heavy', 'Budget', `### Active\n- [High] fix motor\n- order parts\n\n### Completed\n- 1/1/2026, 10:00:00 AM${sep}old thing`],
     });
     expect(screen.queryByRole('listitem', { name: 'order parts' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Show completed actions (2)' })).toBeInTheDocument();

@@ -18,6 +18,7 @@ async function openScreen(nextAction: string, { saveFails }: { saveFails?: strin
       createActionHandlers(screen, {
         updateActionList: async (update) => {
           const text = update(list.state());
+          if (text === null) return;
           if (saveFails) throw saveFails;
           saved.push(text);
           list.dispatch(text);

@@ -8,12 +8,16 @@ import {
   deleteCompletedEntry,
   dropTarget,
   hiddenCardCount,
+  ifActive,
+  ifCompleted,
   moveAction,
   restoreEntry,
   retag,
   stripTags,
   type BucketId,
+  type ListChange,
 } from './action-rules';
+import { parseActionList } from '../../lib/action-list';
 import { intersectionOverUnion, targetColumn, type Box } from './board-collision';
 
 const sep = completedSeparator;
@@ -208,5 +212,37 @@ describe('the target column of a drag', () => {
     const scale = (b: Box) => box(b.left * factor, b.top * factor, b.width * factor, b.height * factor);
     const scaled = new Map([...columns].map(([id, b]) => [id, scale(b)]));
     expect(targetColumn(scale(box(190, 50, 80, 60)), scaled)).toBe('inProgress');
+  });
+});
+
+describe('board changes applied to a document changed elsewhere', () => {
+  // Window B showed `shown`; window A then saved `onDisk`. B's change is applied to `onDisk`.
+  const shown = `### Active\n- [High] x\n- y\n\n### Completed\n- t0${sep}old`;
+  it.each<[string, string, ListChange, string | null]>([
+    [
+      'A completed x, B completes y: both are completed',
+      `### Active\n- y\n\n### Completed\n- t1${sep}[High] x\n- t0${sep}old`,
+      ifActive('y', (t) => completeAction(t, 'y', 't2')),
+      `### Active\n\n### Completed\n- t2${sep}y\n- t1${sep}[High] x\n- t0${sep}old`,
+    ],
+    ['A completed x, B completes x too: nothing to save', `### Active\n- y\n\n### Completed\n- t1${sep}[High] x`, ifActive('[High] x', (t) => completeAction(t, '[High] x', 't2')), null],
+    ['A deleted y, B moves y: y stays deleted', `### Active\n- [High] x\n\n### Completed`, ifActive('y', (t) => moveAction(t, 'y', 'low')), null],
+    [
+      'A harvested next steps, B deletes y: the steps stay',
+      `### Active\n- new step\n- [High] x\n- y\n\n### Completed\n- t0${sep}old`,
+      ifActive('y', (t) => deleteAction(t, 'y')),
+      `### Active\n- new step\n- [High] x\n\n### Completed\n- t0${sep}old`,
+    ],
+    [
+      'A moved x to Blocked, B completes y: x stays blocked',
+      `### Active\n- [Blocked] x\n- y\n\n### Completed\n- t0${sep}old`,
+      ifActive('y', (t) => completeAction(t, 'y', 't2')),
+      `### Active\n- [Blocked] x\n\n### Completed\n- t2${sep}y\n- t0${sep}old`,
+    ],
+    ['A restored the old entry, B restores it too: nothing to save', `### Active\n- [Low] old\n- [High] x\n- y\n\n### Completed`, ifCompleted(`t0${sep}old`, (t) => restoreEntry(t, `t0${sep}old`, 'high')), null],
+    ['A deleted the old entry, B deletes it too: nothing to save', `### Active\n- [High] x\n- y\n\n### Completed`, ifCompleted(`t0${sep}old`, (t) => deleteCompletedEntry(t, `t0${sep}old`)), null],
+  ])('%s', (_, onDisk, change, expected) => {
+    expect(parseActionList(shown).active).toEqual(['[High] x', 'y']);
+    expect(change(onDisk)).toBe(expected);
   });
 });

@@ -164,3 +164,17 @@ export function deleteCompletedEntry(text: string, entry: string): string {
     completed.filter((old) => normaliseEntry(old) !== key),
   );
 }
+
+// A board operation as applied to the list as it is on disk, which may differ from what the board showed: an
+// action another window completed, moved or deleted meanwhile, or a history entry it restored or deleted, is
+// left as that window left it (null: nothing to save). Everything else written there is kept.
+export type ListChange = (text: string) => string | null;
+
+export function ifActive(action: string, operation: (text: string) => string): ListChange {
+  return (text) => (parseActionList(text).active.includes(action) ? operation(text) : null);
+}
+
+export function ifCompleted(entry: string, operation: (text: string) => string): ListChange {
+  const key = normaliseEntry(entry);
+  return (text) => (parseActionList(text).completed.some((old) => normaliseEntry(old) === key) ? operation(text) : null);
+}

@@ -16,7 +16,10 @@ const fields: readonly (readonly [keyof DirectionDrafts, string, string, string]
 export interface DirectionEditorProps {
   direction: DirectionState;
   messages: ScreenMessages;
-  handlers: Pick<DirectionHandlers, 'onDraftChange' | 'onCancelDirection' | 'onSaveDirection'>;
+  handlers: Pick<
+    DirectionHandlers,
+    'onDraftChange' | 'onCancelDirection' | 'onSaveDirection' | 'onReloadDirection' | 'onOverwriteDirection'
+  >;
 }
 
 export function DirectionEditor({ direction, messages, handlers }: DirectionEditorProps) {
@@ -46,6 +49,22 @@ export function DirectionEditor({ direction, messages, handlers }: DirectionEdit
           />
         </div>
       ))}
+      {direction.editorConflict !== null && (
+        <div className="directionConflict" role="alert">
+          <p className="directionConflictText">
+            The project direction was changed elsewhere since this editor opened. Saving would overwrite those
+            changes.
+          </p>
+          <div className="directionConflictActions">
+            <button type="button" className={styles.ghostButton} onClick={handlers.onReloadDirection}>
+              Reload (drop my edits)
+            </button>
+            <button type="button" className={styles.dangerButtonWide} onClick={() => void handlers.onOverwriteDirection()}>
+              Overwrite
+            </button>
+          </div>
+        </div>
+      )}
       <button type="button" className={styles.primaryButton} onClick={() => void handlers.onSaveDirection()}>
         Save Project Direction
       </button>

@@ -18,6 +18,11 @@ export interface DirectionState {
   projectDirection: ProjectDirection;
   directionEditing: boolean;
   drafts: DirectionDrafts;
+  // The record the drafts were copied from; saving them over a document that reads otherwise asks first.
+  editorBase: ProjectDirection | null;
+  // The document as it reads now, when it changed elsewhere since the editor opened: the editor asks
+  // whether to reload it or overwrite it.
+  editorConflict: ProjectDirection | null;
 }
 
 export const initialDirectionState: DirectionState = {
@@ -25,6 +30,8 @@ export const initialDirectionState: DirectionState = {
   projectDirection: emptyProjectDirection,
   directionEditing: false,
   drafts: { goal: '', stage: '', problem: '', constraints: '', nextAction: '' },
+  editorBase: null,
+  editorConflict: null,
 };
 
 export type DirectionAction =
@@ -33,7 +40,8 @@ export type DirectionAction =
   | { type: 'directionSaved'; direction: ProjectDirection }
   | { type: 'directionEditingOpened' }
   | { type: 'directionEditingClosed' }
-  | { type: 'directionDraftChanged'; field: keyof DirectionDrafts; text: string };
+  | { type: 'directionDraftChanged'; field: keyof DirectionDrafts; text: string }
+  | { type: 'directionConflictFound'; current: ProjectDirection };
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -58,11 +66,22 @@ export function directionReducer(state: DirectionState, action: DirectionAction)
         projectDirection: action.direction,
         drafts: draftsFromDirection(action.direction),
         hasBrief: true,
+        editorBase: action.direction,
+        editorConflict: null,
       };
     case 'directionEditingOpened':
-      return { ...state, directionEditing: true, drafts: draftsFromDirection(state.projectDirection) };
+      return {
+        ...state,
+        directionEditing: true,
+        drafts: draftsFromDirection(state.projectDirection),
+        editorBase: state.projectDirection,
+        editorConflict: null,
+      };
     case 'directionEditingClosed':
-      return { ...state, directionEditing: false };
+      return { ...state, directionEditing: false, editorConflict: null };
+    case 'directionConflictFound':
+      // The drafts stay as typed; the record shown elsewhere on the screen becomes the current one.
+      return { ...state, projectDirection: action.current, editorConflict: action.current };
     case 'directionDraftChanged':
       return { ...state, drafts: { ...state.drafts, [action.field]: action.text } };
   }

@@ -32,3 +32,14 @@ describe('next-step harvest', () => {
     );
   });
 });
+
+describe('next-step harvest of a known type', () => {
+  it.each<[string, string, Record<string, string>, string | null]>([
+    ['Design / CAD takes its Next Design Step', 'design-cad', { 'Next Design Step': 'print it' }, '### Active\n- print it\n\n### Completed'],
+    ['Test / Debug takes its Next Test', 'test-debug', { 'Next Test': 'scope it' }, '### Active\n- scope it\n\n### Completed'],
+    ['a kept field of a former type is not harvested', 'test-debug', { 'Next Build Step': 'glue', 'Next Test': '' }, null],
+    ['Research / Planning takes Next Action', 'research-planning', { 'Next Action': 'ask', 'Next Test': 'no' }, '### Active\n- ask\n\n### Completed'],
+  ])('%s', (_, typeId, fields, expected) => {
+    expect(harvestNextSteps('', fields, typeId)).toBe(expected);
+  });
+});

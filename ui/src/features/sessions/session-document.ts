@@ -1,5 +1,5 @@
 import { trimStart, trimText, splitLines } from '../../lib/session-text';
-import { resolveSessionType, sessionTypeById } from '../../lib/session-types';
+import { isSessionTypeText, resolveSessionType, sessionTypeById } from '../../lib/session-types';
 
 // The page's record of one session while it is viewed or edited.
 export interface SessionForm {
@@ -102,6 +102,12 @@ export function parseSessionDocument(text: string): SessionForm {
     fields,
     evidence: readSection(text, 'Evidence / Media'),
   };
+}
+
+// Whether a document names no type of the catalogue (its form then has type "other"): such a document is
+// summarised by likeness of labels, not by a type's own fields.
+export function documentTypeUnknown(text: string): boolean {
+  return !isSessionTypeText(splitSections(text).get('Session Type') ?? '');
 }
 
 // Writes the form as it stands (nothing is trimmed): every field of its type, empty ones included, then the

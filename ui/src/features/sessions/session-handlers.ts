@@ -3,6 +3,7 @@ import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
 import { mergeEvidence, parseSessionDocument, renderSessionDocument, type SessionForm } from './session-document';
+import { mappedTypeId } from './session-summary';
 import type { AttachedMediaList, SelectedSession, SessionLink, SessionsAction, SessionsState } from './session-state';
 
 export type SessionHandlers = ReturnType<typeof createSessionHandlers>;
@@ -11,9 +12,9 @@ export type SessionHandlers = ReturnType<typeof createSessionHandlers>;
 export interface SessionNeighbours {
   // Reloads the vorrel's lists after a change of its files.
   reload: () => Promise<void>;
-  // Hands a saved session's fields on (their next steps go into the direction); a rejection keeps the form
-  // open with the text it rejected with.
-  sessionSaved: (fields: ReadonlyMap<string, string>) => Promise<void>;
+  // Hands a saved session's fields and its known type's id (null for a type the catalogue lacks) on: their
+  // next steps go into the direction. A rejection keeps the form open with the text it rejected with.
+  sessionSaved: (fields: ReadonlyMap<string, string>, typeId: string | null) => Promise<void>;
   // A new session saved from a form linked to an action.
   linkedSessionSaved: (link: SessionLink, savedPath: string) => void;
 }
@@ -88,7 +89,7 @@ export function createSessionHandlers(
           fields,
           media: form.sessionMedia.map(attachment),
         });
-        await sessionSaved(new Map(fields.map((field) => [field.label, field.value])));
+        await sessionSaved(new Map(fields.map((field) => [field.label, field.value])), template.id);
       } catch (failure) {
         // The form stays open with its contents, also when only the hand-over failed.
         screen.showError(failure);
@@ -113,7 +114,7 @@ export function createSessionHandlers(
         screen.showError(failure);
         return;
       }
-      dispatch({ type: 'sessionOpened', path: entry.path, form: parseSessionDocument(text) });
+      dispatch({ type: 'sessionOpened', path: entry.path, form: parseSessionDocument(text), text });
     },
 
     onDeleteSession: async (session: SelectedSession) => {
@@ -131,6 +132,7 @@ export function createSessionHandlers(
     },
 
     onStartEditing: () => dispatch({ type: 'sessionEditingStarted' }),
+    onToggleMarkdown: () => dispatch({ type: 'sessionMarkdownToggled' }),
     onSessionFormChange: (changes: Partial<Omit<SessionForm, 'fields'>>) =>
       dispatch({ type: 'sessionFormChanged', changes }),
     onSessionFormFieldChange: (label: string, text: string) =>
@@ -154,15 +156,16 @@ export function createSessionHandlers(
       const pending = current.sessionEditNewMedia;
       const form: SessionForm =
         pending.length === 0 ? current.sessionForm : { ...current.sessionForm, evidence: mergeEvidence(current.sessionForm.evidence, pending) };
+      const content = renderSessionDocument(form);
       try {
-        await invoke('save_session_file', { path: selected.path, content: renderSessionDocument(form) });
-        await sessionSaved(form.fields);
+        await invoke('save_session_file', { path: selected.path, content });
+        await sessionSaved(form.fields, mappedTypeId(form, current.sessionTypeUnknown));
       } catch (failure) {
         // Still editing, the pending media still pending: saving again merges them into the same evidence.
         screen.showError(failure);
         return;
       }
-      dispatch({ type: 'sessionChangesSaved', form });
+      dispatch({ type: 'sessionChangesSaved', form, text: content });
       screen.showStatus('Session updated.');
       await reload();
     },

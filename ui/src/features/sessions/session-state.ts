@@ -1,6 +1,6 @@
 import { sessionTypeOf, type NewSessionDraft } from '../../lib/session-types';
 import type { MediaRecord, SessionListEntry } from '../../lib/types';
-import { emptySessionForm, type SessionForm } from './session-document';
+import { documentTypeUnknown, emptySessionForm, type SessionForm } from './session-document';
 
 // The sessions' slice of the workspace screen: the vorrel's session list, the new-session form, the type
 // whose history is shown, and the viewed session with its edit form.
@@ -25,6 +25,11 @@ export interface SessionsState extends NewSessionDraft {
   selectedSessionCategory: string;
   selectedSession: SelectedSession | null;
   sessionForm: SessionForm;
+  // The viewed session's document as stored, and whether the viewer shows it in place of the summary.
+  sessionDocumentText: string;
+  sessionMarkdownShown: boolean;
+  // The viewed document names no type of the catalogue.
+  sessionTypeUnknown: boolean;
   sessionEditing: boolean;
   sessionEditNewMedia: MediaRecord[];
 }
@@ -41,6 +46,9 @@ export const initialSessionsState: SessionsState = {
   selectedSessionCategory: 'other',
   selectedSession: null,
   sessionForm: emptySessionForm,
+  sessionDocumentText: '',
+  sessionMarkdownShown: false,
+  sessionTypeUnknown: false,
   sessionEditing: false,
   sessionEditNewMedia: [],
 };
@@ -65,12 +73,13 @@ export type SessionsAction =
   | { type: 'attachedMediaDetailsSaved'; path: string; details: Pick<MediaRecord, 'display_name' | 'caption'> }
   // A type's history and the viewer with its edit form.
   | { type: 'sessionCategoryOpened'; typeId: string }
-  | { type: 'sessionOpened'; path: string; form: SessionForm }
+  | { type: 'sessionOpened'; path: string; form: SessionForm; text?: string }
+  | { type: 'sessionMarkdownToggled' }
   | { type: 'sessionDeleted'; path: string }
   | { type: 'sessionEditingStarted' }
   | { type: 'sessionFormChanged'; changes: Partial<Omit<SessionForm, 'fields'>> }
   | { type: 'sessionFormFieldChanged'; label: string; text: string }
-  | { type: 'sessionChangesSaved'; form: SessionForm };
+  | { type: 'sessionChangesSaved'; form: SessionForm; text?: string };
 
 function mergeDetails(records: MediaRecord[], path: string, details: Partial<MediaRecord>): MediaRecord[] {
   return records.some((record) => record.path === path)
@@ -148,6 +157,9 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         ...state,
         selectedSession: { title: action.form.title, path: action.path },
         sessionForm: action.form,
+        sessionDocumentText: action.text ?? '',
+        sessionMarkdownShown: false,
+        sessionTypeUnknown: action.text !== undefined && documentTypeUnknown(action.text),
         sessionEditing: false,
         actionDraftKey: null,
         currentActionSessionLabel: '',
@@ -157,8 +169,10 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
       // The selection outlives Back, so deleting the last viewed session from its history also leaves it.
       if (state.selectedSession?.path !== action.path) return state;
       return { ...state, selectedSession: null };
+    case 'sessionMarkdownToggled':
+      return { ...state, sessionMarkdownShown: !state.sessionMarkdownShown };
     case 'sessionEditingStarted':
-      return { ...state, sessionEditing: true };
+      return { ...state, sessionEditing: true, sessionMarkdownShown: false };
     case 'sessionFormChanged':
       return { ...state, sessionForm: { ...state.sessionForm, ...action.changes } };
     case 'sessionFormFieldChanged': {
@@ -167,7 +181,15 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
       return { ...state, sessionForm: { ...state.sessionForm, fields } };
     }
     case 'sessionChangesSaved':
-      return { ...state, sessionForm: action.form, sessionEditing: false, sessionEditNewMedia: [] };
+      return {
+        ...state,
+        sessionForm: action.form,
+        // The saved document names a type of the catalogue.
+        sessionTypeUnknown: false,
+        sessionDocumentText: action.text ?? state.sessionDocumentText,
+        sessionEditing: false,
+        sessionEditNewMedia: [],
+      };
   }
 }
 

@@ -1,4 +1,5 @@
-import { parseSessionDocument } from './session-document';
+import { sessionTypes } from '../../lib/session-types';
+import { documentTypeUnknown, parseSessionDocument } from './session-document';
 import {
   documentTimeText,
   evidenceSummary,
@@ -117,4 +118,58 @@ describe('document time text', () => {
     ['sometime in May', 'sometime in May'],
     [' 0 ', new Date(0).toLocaleString()],
   ])('%j', (timestamp, text) => expect(documentTimeText(timestamp)).toBe(text));
+});
+
+describe('summary of each session type', () => {
+  // Every field of the type filled with its own label, so a row shows which field it was read from. A row
+  // the type has no field for reads "".
+  type Rows = [objective: string, result: string, nextAction: string, blocker: string, whatChanged: string, decision: string, files: string, bug: string];
+  const rowTitles = ['Objective', 'Result', 'Next Action', 'Blocker / Risk', 'What Changed', 'Decision Made', 'Files / Modules', 'Bug / Failure'];
+  const expected: Record<string, Rows> = {
+    'Design / CAD': ['Design Objective', '', 'Next Design Step', 'Issue / Risk Found', 'What I Changed', 'Decision Made', '', ''],
+    'Build / Assembly': ['Build Goal', 'Fit / Alignment Result', 'Next Build Step', 'Problem Found', 'Physical Change', 'Decision Made', '', ''],
+    'Electronics / Wiring': ['Electrical Goal', 'Observed Behavior', 'Next Electrical Step', 'Failure / Risk', 'Wiring / Power Change', 'Decision Made', '', 'Failure / Risk'],
+    'Software / Firmware': ['Code Goal', 'Test Result', 'Next Software Step', 'Bug / Failure', 'What I Changed', 'Decision Made', 'Files / Modules Touched', 'Bug / Failure'],
+    'Test / Debug': ['Test Goal', 'Actual Result', 'Next Test', 'What Failed', '', 'Conclusion', '', 'What Failed'],
+    'Research / Planning': ['Question / Decision Being Researched', '', 'Next Action', '', '', 'Chosen Direction', '', ''],
+    'Documentation / Portfolio': ['Documentation Goal', '', 'Next Documentation Step', 'Accuracy Risk', 'Material Added', '', '', ''],
+    Other: ['Goal', 'What Worked', 'Next Action', 'What Failed', 'What I Changed', 'Decisions Made', '', 'What Failed'],
+  };
+  const filled = (type: string) => {
+    const typeFields = sessionTypes.find((candidate) => candidate.label === type)!.fields;
+    const body = typeFields.map((field) => `## ${field.label}\n${field.label}\n`).join('\n');
+    return parseSessionDocument(`# Session: Filled\n\n## Session Type\n${type}\n\n${body}\n## Evidence / Media\n_No media attached._\n`);
+  };
+  const cases = Object.entries(expected).flatMap(([type, rows]) => rows.map((field, index) => [type, rowTitles[index], field] as const));
+
+  it.each(cases)('%s: %s reads %j', (type, title, field) => {
+    const { operational, details } = summaryRows(filled(type));
+    expect([...operational, ...details].find((row) => row.title === title)!.text).toBe(field);
+  });
+
+  it('covers every type of the catalogue', () => {
+    expect(Object.keys(expected)).toEqual(sessionTypes.map((type) => type.label));
+  });
+
+  it.each<[string, string, Record<string, string>, string]>([
+    ['a failed test run is not logged as fine', 'Test / Debug', { 'Expected Result': 'Spins up', 'Actual Result': 'Failed: stalls at 2 A' }, 'Failed'],
+    ['the expected result alone decides nothing', 'Test / Debug', { 'Expected Result': 'It boots' }, 'Open'],
+    ['an electronics result is read from the observed behaviour', 'Electronics / Wiring', { 'Observed Behavior': 'LED verified' }, 'Complete'],
+    ['a hand-written status still wins', 'Other', { Status: 'Waiting on PCB', 'What Worked': 'boots' }, 'Waiting on PCB'],
+  ])('status: %s', (_, type, entries, status) => {
+    const typeId = sessionTypes.find((candidate) => candidate.label === type)!.id;
+    expect(sessionStatus(fields(entries), typeId)).toBe(status);
+  });
+
+  it('reads a document of an unknown or missing type by likeness of labels', () => {
+    for (const typeSection of ['## Session Type\nWelding\n\n', '']) {
+      const text = `# Session: Weld\n\n${typeSection}## Outcome\nbead holds\n\n## Next Step\ngrind\n`;
+      expect(documentTypeUnknown(text)).toBe(true);
+      expect(summaryRows(parseSessionDocument(text), true).operational.map((row) => row.text)).toEqual(['Weld', 'bead holds', 'grind', '']);
+    }
+    // A known type reads only its own fields: a field of another type's name is not taken.
+    const text = '# Session: W\n\n## Session Type\nother\n\n## Outcome\nbead holds\n';
+    expect(documentTypeUnknown(text)).toBe(false);
+    expect(summaryRows(parseSessionDocument(text)).operational[1].text).toBe('');
+  });
 });

@@ -37,6 +37,116 @@ export const summarySynonyms = {
   status: ['Status', 'Current Status', 'Session Status'],
 } as const;
 
+export type SummaryKey = keyof typeof summarySynonyms;
+
+// Each type's own field for each summary row; a row the type has no field for stays empty. Documents of a
+// known type are read only through this table: a lookup by likeness picks the wrong field as soon as two
+// labels look alike ("Expected Result" beside "Actual Result"). "Status" is no type's field; a document may
+// still carry one written by hand.
+export const summaryFieldsByType: Readonly<Record<string, Readonly<Record<SummaryKey, string | null>>>> = {
+  'design-cad': {
+    objective: 'Design Objective',
+    result: null,
+    nextAction: 'Next Design Step',
+    blocker: 'Issue / Risk Found',
+    whatChanged: 'What I Changed',
+    decision: 'Decision Made',
+    files: null,
+    bug: null,
+    status: 'Status',
+  },
+  'build-assembly': {
+    objective: 'Build Goal',
+    result: 'Fit / Alignment Result',
+    nextAction: 'Next Build Step',
+    blocker: 'Problem Found',
+    whatChanged: 'Physical Change',
+    decision: 'Decision Made',
+    files: null,
+    bug: null,
+    status: 'Status',
+  },
+  'electronics-wiring': {
+    objective: 'Electrical Goal',
+    result: 'Observed Behavior',
+    nextAction: 'Next Electrical Step',
+    blocker: 'Failure / Risk',
+    whatChanged: 'Wiring / Power Change',
+    decision: 'Decision Made',
+    files: null,
+    bug: 'Failure / Risk',
+    status: 'Status',
+  },
+  'software-firmware': {
+    objective: 'Code Goal',
+    result: 'Test Result',
+    nextAction: 'Next Software Step',
+    blocker: 'Bug / Failure',
+    whatChanged: 'What I Changed',
+    decision: 'Decision Made',
+    files: 'Files / Modules Touched',
+    bug: 'Bug / Failure',
+    status: 'Status',
+  },
+  'test-debug': {
+    objective: 'Test Goal',
+    result: 'Actual Result',
+    nextAction: 'Next Test',
+    blocker: 'What Failed',
+    whatChanged: null,
+    decision: 'Conclusion',
+    files: null,
+    bug: 'What Failed',
+    status: 'Status',
+  },
+  'research-planning': {
+    objective: 'Question / Decision Being Researched',
+    result: null,
+    nextAction: 'Next Action',
+    blocker: null,
+    whatChanged: null,
+    decision: 'Chosen Direction',
+    files: null,
+    bug: null,
+    status: 'Status',
+  },
+  'documentation-portfolio': {
+    objective: 'Documentation Goal',
+    result: null,
+    nextAction: 'Next Documentation Step',
+    blocker: 'Accuracy Risk',
+    whatChanged: 'Material Added',
+    decision: null,
+    files: null,
+    bug: null,
+    status: 'Status',
+  },
+  other: {
+    objective: 'Goal',
+    result: 'What Worked',
+    nextAction: 'Next Action',
+    blocker: 'What Failed',
+    whatChanged: 'What I Changed',
+    decision: 'Decisions Made',
+    files: null,
+    bug: 'What Failed',
+    status: 'Status',
+  },
+};
+
+// The id whose mapping reads a form: its type's, or null when its document named no type of the catalogue.
+export function mappedTypeId(form: Pick<SessionForm, 'sessionTypeId'>, typeUnknown = false): string | null {
+  return !typeUnknown && form.sessionTypeId in summaryFieldsByType ? form.sessionTypeId : null;
+}
+
+// One summary row's text: through the type's mapping when the type is known, by synonyms otherwise.
+export function summaryField(fields: ReadonlyMap<string, string>, key: SummaryKey, typeId: string | null = null): string {
+  const mapping = typeId === null ? undefined : summaryFieldsByType[typeId];
+  if (mapping === undefined) return summaryText(fields, summarySynonyms[key]);
+  const label = mapping[key];
+  return label === null ? '' : trimText(fields.get(label) ?? '');
+}
+
 export interface SummaryMatch {
   label: string;
   text: string;
@@ -72,20 +182,21 @@ export interface SummaryRow {
 }
 
 // The two summary cards' rows in order; Objective falls back to the title, Evidence / Media is the count.
-export function summaryRows(form: SessionForm): { operational: SummaryRow[]; details: SummaryRow[] } {
-  const find = (synonyms: readonly string[]) => summaryText(form.fields, synonyms);
+export function summaryRows(form: SessionForm, typeUnknown = false): { operational: SummaryRow[]; details: SummaryRow[] } {
+  const typeId = mappedTypeId(form, typeUnknown);
+  const find = (key: SummaryKey) => summaryField(form.fields, key, typeId);
   return {
     operational: [
-      { title: 'Objective', text: find(summarySynonyms.objective) || form.title },
-      { title: 'Result', text: find(summarySynonyms.result) },
-      { title: 'Next Action', text: find(summarySynonyms.nextAction) },
-      { title: 'Blocker / Risk', text: find(summarySynonyms.blocker) },
+      { title: 'Objective', text: find('objective') || form.title },
+      { title: 'Result', text: find('result') },
+      { title: 'Next Action', text: find('nextAction') },
+      { title: 'Blocker / Risk', text: find('blocker') },
     ],
     details: [
-      { title: 'What Changed', text: find(summarySynonyms.whatChanged) },
-      { title: 'Decision Made', text: find(summarySynonyms.decision) },
-      { title: 'Files / Modules', text: find(summarySynonyms.files) },
-      { title: 'Bug / Failure', text: find(summarySynonyms.bug) },
+      { title: 'What Changed', text: find('whatChanged') },
+      { title: 'Decision Made', text: find('decision') },
+      { title: 'Files / Modules', text: find('files') },
+      { title: 'Bug / Failure', text: find('bug') },
       { title: 'Evidence / Media', text: evidenceSummary(form.evidence) },
     ],
   };
@@ -93,17 +204,19 @@ export function summaryRows(form: SessionForm): { operational: SummaryRow[]; det
 
 const pendingWords = ['pending', 'not yet', 'waiting', 'in progress'];
 const blockedWords = ['blocked', 'stuck', 'cannot', 'failed', 'missing', 'not finding'];
+const failedWords = ['fail'];
 const completeWords = ['success', 'successful', 'complete', 'completed', 'verified', 'passed', 'working', 'reachable', 'boots'];
 
 const containsAny = (text: string, words: readonly string[]) => words.some((word) => text.includes(word));
 
 // A written status wins; otherwise the result and blocker texts decide, pending first. The order of the
-// checks is the rule: a pending result beats a blocked blocker, which beats a complete result.
-export function sessionStatus(fields: ReadonlyMap<string, string>): string {
-  const status = summaryText(fields, summarySynonyms.status);
+// checks is the rule: a pending result beats a blocked blocker, which beats a complete result. The rows are
+// read through the type's mapping when a known type id is given.
+export function sessionStatus(fields: ReadonlyMap<string, string>, typeId: string | null = null): string {
+  const status = summaryField(fields, 'status', typeId);
   if (isMeaningful(status)) return status;
-  const result = summaryText(fields, summarySynonyms.result).toLowerCase();
-  const blocker = summaryText(fields, summarySynonyms.blocker).toLowerCase();
+  const result = summaryField(fields, 'result', typeId).toLowerCase();
+  const blocker = summaryField(fields, 'blocker', typeId).toLowerCase();
   if (containsAny(result, pendingWords)) return 'Pending';
   if (
     isMeaningful(blocker) &&
@@ -112,6 +225,8 @@ export function sessionStatus(fields: ReadonlyMap<string, string>): string {
     containsAny(blocker, blockedWords)
   )
     return 'Blocked';
+  // A result that says the run failed is no success and no neutral log either.
+  if (containsAny(result, failedWords)) return 'Failed';
   if (containsAny(result, completeWords)) return 'Complete';
   if (isMeaningful(result)) return 'Logged';
   return 'Open';

@@ -2,10 +2,22 @@ import { useId } from 'react';
 import { LabelledField } from '../../components/labelled-field';
 import { Messages } from '../../components/messages';
 import { styles } from '../../components/styles';
+import { MediaThumbnail } from '../../components/media-thumbnail';
+import { trimText } from '../../lib/session-text';
 import type { MediaRecord } from '../../lib/types';
 import { AttachedMediaCards, MediaBox } from './attached-media';
+import { citedMedia } from './evidence-media';
 import type { SessionForm } from './session-document';
-import { documentTimeText, evidenceSummary, isMeaningful, sessionStatus, statusTone, summaryRows, type SummaryRow } from './session-summary';
+import {
+  documentTimeText,
+  evidenceSummary,
+  isMeaningful,
+  mappedTypeId,
+  sessionStatus,
+  statusTone,
+  summaryRows,
+  type SummaryRow,
+} from './session-summary';
 import { sessionTypes, type SessionType } from '../../lib/session-types';
 import './sessions.css';
 
@@ -14,10 +26,19 @@ export interface SessionViewerProps {
   viewedSessionTemplate: SessionType;
   selectedSessionTitle: string;
   sessionEditing: boolean;
+  // The document names no type of the catalogue: its summary is found by likeness of labels.
+  typeUnknown: boolean;
   sessionEditNewMedia: readonly MediaRecord[];
+  // The document as stored, shown by "View markdown".
+  documentText: string;
+  markdownShown: boolean;
+  // The vorrel's media files, or null until they are listed: a cited file missing from them was deleted.
+  mediaLibrary: readonly MediaRecord[] | null;
   status: string;
   error: string;
   onBack: () => void;
+  onToggleMarkdown: () => void;
+  onOpenMedia: (path: string) => void;
   onDeleteSession?: () => void;
   onStartEditing: () => void;
   onSaveChanges: () => void;
@@ -45,10 +66,75 @@ function SummaryRows({ rows }: { rows: readonly SummaryRow[] }) {
   );
 }
 
-// A session read as summary cards, never as its markdown; "Edit Session" turns it into the edit form.
-function SessionSummary({ form, type }: { form: SessionForm; type: SessionType }) {
-  const status = sessionStatus(form.fields);
-  const rows = summaryRows(form);
+// Every field with text, in the form's order (the type's fields first, then any others the document has). A
+// written status the pill already shows word for word is not repeated.
+function LoggedFields({ form, status }: { form: SessionForm; status: string }) {
+  const filled = [...form.fields].filter(
+    ([label, text]) => trimText(text) !== '' && !(label === 'Status' && trimText(text) === status),
+  );
+  if (filled.length === 0) return null;
+  return (
+    <section className="loggedFieldsCard" aria-label="Logged Fields">
+      <div className="smallLabel">Logged Fields</div>
+      <dl className="loggedFields">
+        {filled.map(([label, text]) => (
+          <div key={label} className="loggedField">
+            <dt className="summaryRowTitle">{label}</dt>
+            <dd className="loggedFieldText">{trimText(text)}</dd>
+          </div>
+        ))}
+      </dl>
+    </section>
+  );
+}
+
+// The files the evidence cites: a thumbnail opening the media viewer, or the name marked "(deleted)" once
+// the library no longer holds the file.
+function CitedMediaStrip({
+  evidence,
+  mediaLibrary,
+  onOpenMedia,
+}: Pick<SessionViewerProps, 'mediaLibrary' | 'onOpenMedia'> & { evidence: string }) {
+  const cited = citedMedia(evidence);
+  if (cited.length === 0) return null;
+  return (
+    <section className="citedMediaCard" aria-label="Attached Media">
+      <div className="smallLabel">Attached Media</div>
+      <div className="citedMediaGrid">
+        {cited.map((media, index) => {
+          const record = mediaLibrary?.find((item) => item.path === media.path);
+          if (record === undefined)
+            return (
+              <div key={`${media.path}-${index}`} className="citedMediaItem citedMediaMissing" title={media.path}>
+                <div className="citedMediaMissingBox">{mediaLibrary === null ? '…' : 'Deleted'}</div>
+                <span className="citedMediaName">
+                  {media.name}
+                  {mediaLibrary === null ? '' : ' (deleted)'}
+                </span>
+              </div>
+            );
+          return (
+            <button
+              key={`${media.path}-${index}`}
+              type="button"
+              className="citedMediaItem"
+              title={media.caption || media.name}
+              onClick={() => onOpenMedia(record.path)}
+            >
+              <MediaThumbnail record={record} size="small" />
+              <span className="citedMediaName">{media.name}</span>
+            </button>
+          );
+        })}
+      </div>
+    </section>
+  );
+}
+
+// A session read as summary cards; "Edit Session" turns it into the edit form.
+function SessionSummary({ form, type, typeUnknown }: { form: SessionForm; type: SessionType; typeUnknown: boolean }) {
+  const status = sessionStatus(form.fields, mappedTypeId(form, typeUnknown));
+  const rows = summaryRows(form, typeUnknown);
   return (
     <div className="sessionSummary">
       <div className="sessionHeaderCard">
@@ -170,7 +256,28 @@ export function SessionViewer(props: SessionViewerProps) {
           )}
         </div>
       </div>
-      {props.sessionEditing ? <SessionEditForm {...props} /> : <SessionSummary form={props.sessionForm} type={type} />}
+      {props.sessionEditing ? (
+        <SessionEditForm {...props} />
+      ) : (
+        <>
+          <SessionSummary form={props.sessionForm} type={type} typeUnknown={props.typeUnknown} />
+          <LoggedFields
+            form={props.sessionForm}
+            status={sessionStatus(props.sessionForm.fields, mappedTypeId(props.sessionForm, props.typeUnknown))}
+          />
+          <CitedMediaStrip evidence={props.sessionForm.evidence} mediaLibrary={props.mediaLibrary} onOpenMedia={props.onOpenMedia} />
+          <div className="markdownToggleRow">
+            <button type="button" className={styles.ghostButton} aria-pressed={props.markdownShown} onClick={props.onToggleMarkdown}>
+              {props.markdownShown ? 'Hide markdown' : 'View markdown'}
+            </button>
+          </div>
+          {props.markdownShown && (
+            <pre className="sessionMarkdown" aria-label="Session markdown">
+              {props.documentText}
+            </pre>
+          )}
+        </>
+      )}
       <Messages status={props.status} error={props.error} />
     </section>
   );

@@ -71,7 +71,7 @@ function renderSessions(initial: SessionsState, view: 'form' | 'history') {
       ) : state.selectedSession === null ? (
         <SessionCategoryView sessions={state} messages={messages} handlers={handlers} onBack={() => undefined} />
       ) : (
-        <SessionViewerView sessions={state} messages={messages} handlers={handlers} onBack={() => undefined} />
+        <SessionViewerView sessions={state} messages={messages} handlers={handlers} onBack={() => undefined} mediaLibrary={null} onOpenMedia={() => undefined} />
       ),
   });
 }

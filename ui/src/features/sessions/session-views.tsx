@@ -1,5 +1,6 @@
 import { sessionTypeById } from '../../lib/session-types';
 import type { ScreenMessages } from '../../lib/screen-context';
+import type { MediaRecord } from '../../lib/types';
 import { NewSessionForm } from './new-session-form';
 import { SessionCategoryHistory } from './session-category-history';
 import type { SessionHandlers } from './session-handlers';
@@ -12,6 +13,12 @@ export interface SessionViewProps {
   messages: ScreenMessages;
   handlers: SessionHandlers;
   onBack: () => void;
+}
+
+// What the viewer shows of the vorrel's media: the library (null until listed) and the way into the viewer.
+export interface CitedMediaProps {
+  mediaLibrary: readonly MediaRecord[] | null;
+  onOpenMedia: (path: string) => void;
 }
 
 export function NewSessionView({ sessions, messages, handlers }: Omit<SessionViewProps, 'onBack'>) {
@@ -51,7 +58,7 @@ export function SessionCategoryView({ sessions, messages, handlers, onBack }: Se
   );
 }
 
-export function SessionViewerView({ sessions, messages, handlers, onBack }: SessionViewProps) {
+export function SessionViewerView({ sessions, messages, handlers, onBack, mediaLibrary, onOpenMedia }: SessionViewProps & CitedMediaProps) {
   const selected = sessions.selectedSession;
   return (
     <SessionViewer
@@ -60,9 +67,15 @@ export function SessionViewerView({ sessions, messages, handlers, onBack }: Sess
       selectedSessionTitle={selected?.title ?? ''}
       sessionEditing={sessions.sessionEditing}
       sessionEditNewMedia={sessions.sessionEditNewMedia}
+      typeUnknown={sessions.sessionTypeUnknown}
+      documentText={sessions.sessionDocumentText}
+      markdownShown={sessions.sessionMarkdownShown}
+      mediaLibrary={mediaLibrary}
       status={messages.status}
       error={messages.error}
       onBack={onBack}
+      onToggleMarkdown={handlers.onToggleMarkdown}
+      onOpenMedia={onOpenMedia}
       onDeleteSession={selected ? () => void handlers.onDeleteSession(selected) : undefined}
       onStartEditing={handlers.onStartEditing}
       onSaveChanges={() => void handlers.onSaveChanges()}
