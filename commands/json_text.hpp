@@ -11,15 +11,6 @@ namespace vorrel::commands {
 // would have given.
 void append_json_string(std::string& out, std::string_view text);
 
-// Appends `"key":` after a "," unless it is the first member.
-inline void append_json_key(std::string& out, std::string_view key, bool first) {
-    if (!first)
-        out.push_back(',');
-    out.push_back('"');
-    out.append(key);
-    out.append("\":");
-}
-
 void append_json_number(std::string& out, std::uint64_t value);
 
 } // namespace vorrel::commands
