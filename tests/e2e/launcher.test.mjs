@@ -305,6 +305,49 @@ describe('removing from the launcher', () => {
   });
 });
 
+describe('finding and restoring vorrels in the launcher', () => {
+  test('the filter narrows the list; a hidden vorrel comes back from "Hidden vorrels"; the sort is remembered', async () => {
+    const home = makeHome();
+    try {
+      let program = await startProgram({ home });
+      let launcher = await program.launcher();
+      for (const [name, kind] of [['Alpha', 'Robotics'], ['Beta', 'Electronics'], ['Gamma', 'Robotics']])
+        assert.equal((await invoke(launcher, 'create_vorrel', { name, kind })).ok, true);
+      await launcher.reload();
+      await launcher.waitForFunction(() => document.body.innerText.includes('Gamma'));
+
+      await launcher.click('input[aria-label="Filter vorrels"]');
+      await launcher.keyboard.type('robot');
+      await launcher.waitForFunction(() => document.querySelectorAll('.vorrelRow').length === 2);
+      assert.deepEqual(await rowNames(launcher), ['Alpha', 'Gamma']);
+      await launcher.click('input[aria-label="Filter vorrels"]', { clickCount: 3 });
+      await launcher.keyboard.press('Backspace');
+      await launcher.waitForFunction(() => document.querySelectorAll('.vorrelRow').length === 3);
+
+      const clicked = launcher.click('button[aria-label="Remove Beta from launcher"]');
+      await program.answerConfirmation({ accept: true });
+      await clicked;
+      await launcher.waitForFunction(() => document.querySelectorAll('.vorrelRow').length === 2);
+      const toggle = await launcher.waitForSelector('xpath/.//button[text()="Hidden vorrels (1)"]');
+      await toggle.click();
+      await launcher.click('button[aria-label="Restore Beta to the launcher"]');
+      await launcher.waitForFunction(() => document.querySelectorAll('.vorrelRow').length === 3);
+      assert.deepEqual(await rowNames(launcher), ['Alpha', 'Beta', 'Gamma']);
+      assert.equal(await launcher.$('xpath/.//button[starts-with(text(), "Hidden vorrels")]'), null);
+
+      await launcher.select('select[aria-label="Sort vorrels"]', 'name');
+      assert.deepEqual(await program.stop(), { code: 0, signal: null });
+      program = await startProgram({ home });
+      launcher = await program.launcher();
+      await launcher.waitForFunction(() => document.querySelectorAll('.vorrelRow').length === 3);
+      assert.equal(await launcher.$eval('select[aria-label="Sort vorrels"]', (s) => s.value), 'name');
+      await program.stop();
+    } finally {
+      removeHome(home);
+    }
+  });
+});
+
 describe('process lifetime', () => {
   test('closing the launcher leaves a workspace window running; closing that ends the process', async () => {
     const home = makeHome();

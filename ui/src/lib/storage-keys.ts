@@ -4,6 +4,8 @@ const prefix = 'project-vorrel:';
 export const storageKeys = {
   appZoom: `${prefix}app-zoom`,
   removedVorrelPaths: `${prefix}removed-vorrel-paths`,
+  vorrelOpenedAt: `${prefix}vorrel-opened-at`,
+  launcherSort: `${prefix}launcher-sort`,
   quickCaptures: (vorrelPath: string) => `${prefix}quick-captures:${vorrelPath}`,
   actionSessionDraft: (vorrelPath: string, actionKey: string) =>
     `${prefix}action-session-draft:${vorrelPath}:${actionKey}`,

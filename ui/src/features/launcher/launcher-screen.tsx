@@ -2,8 +2,9 @@ import { TrashIcon } from '../../components/icons';
 import { classes, styles } from '../../components/styles';
 import { useLayoutWidth } from '../../components/zoom-frame';
 import { Messages } from '../../components/messages';
-import type { KeyboardEvent } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import { launcherFitsTwoColumns } from './launcher-layout';
+import { sortLabels, type LauncherSort } from './launcher-list';
 import './launcher.css';
 import type { Vorrel } from '../../lib/types';
 import { useLauncherScreen } from './use-launcher-screen';
@@ -25,6 +26,30 @@ function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () =>
       >
         <TrashIcon size={15} />
       </button>
+    </div>
+  );
+}
+
+// The vorrels hidden from the list, shown on request, each with a way back.
+function HiddenVorrels({ hidden, onRestore }: { hidden: readonly Vorrel[]; onRestore: (vorrel: Vorrel) => void }) {
+  const [shown, setShown] = useState(false);
+  return (
+    <div className="hiddenVorrels">
+      <button type="button" className={styles.ghostButton} aria-expanded={shown} onClick={() => setShown((v) => !v)}>
+        {shown ? 'Hide hidden vorrels' : `Hidden vorrels (${hidden.length})`}
+      </button>
+      {shown && (
+        <ul className="hiddenVorrelList" aria-label="Hidden vorrels">
+          {hidden.map((vorrel) => (
+            <li key={vorrel.path} className="hiddenVorrelRow">
+              <span className="vorrelListTitle">{vorrel.name}</span>
+              <button type="button" className={styles.ghostButton} aria-label={`Restore ${vorrel.name} to the launcher`} onClick={() => onRestore(vorrel)}>
+                Restore
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
     </div>
   );
 }
@@ -75,8 +100,30 @@ export function LauncherScreen() {
         <section className={styles.launcherPanel}>
           <h2 className={styles.panelTitle}>Existing Vorrels</h2>
           <p className={styles.subtle}>Open an existing focused workspace.</p>
+          <div className="launcherListTools">
+            <input
+              className={classes(styles.input, 'launcherFilter')}
+              type="search"
+              placeholder="Filter by name or type"
+              aria-label="Filter vorrels"
+              value={screen.filter}
+              onChange={(event) => screen.setFilter(event.target.value)}
+            />
+            <select
+              className={classes(styles.selectWide, 'launcherSort')}
+              aria-label="Sort vorrels"
+              value={screen.sort}
+              onChange={(event) => screen.setSort(event.target.value as LauncherSort)}
+            >
+              {(Object.keys(sortLabels) as LauncherSort[]).map((sort) => (
+                <option key={sort} value={sort}>
+                  {sortLabels[sort]}
+                </option>
+              ))}
+            </select>
+          </div>
           {screen.visible.length === 0 ? (
-            <p className={styles.emptyText}>No vorrels found yet.</p>
+            <p className={styles.emptyText}>{screen.anyVorrel ? 'No vorrel matches the filter.' : 'No vorrels found yet.'}</p>
           ) : (
             <div className="vorrelList">
               {screen.visible.map((vorrel) => (
@@ -89,6 +136,7 @@ export function LauncherScreen() {
               ))}
             </div>
           )}
+          {screen.hidden.length > 0 && <HiddenVorrels hidden={screen.hidden} onRestore={screen.restoreVorrel} />}
         </section>
       </div>
     </main>

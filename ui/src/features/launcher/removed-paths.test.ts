@@ -1,4 +1,5 @@
-import { parseRemovedPaths, removeConfirmationText, serializeRemovedPaths, visibleVorrels } from './removed-paths';
+import { shownVorrels } from './launcher-list';
+import { parseRemovedPaths, removeConfirmationText, serializeRemovedPaths } from './removed-paths';
 import { workspaceWindowOptions } from './workspace-window';
 
 describe('removed-paths list', () => {
@@ -15,8 +16,8 @@ describe('removed-paths list', () => {
 
   it('round-trips and filters the visible list in order', () => {
     const removed = parseRemovedPaths(serializeRemovedPaths(new Set(['/w/b'])));
-    const list = [{ path: '/w/a' }, { path: '/w/b' }, { path: '/w/c' }];
-    expect(visibleVorrels(list, removed)).toEqual([{ path: '/w/a' }, { path: '/w/c' }]);
+    const list = ['a', 'b', 'c'].map((name) => ({ name, slug: name, kind: '', path: `/w/${name}` }));
+    expect(shownVorrels(list, { removed, filter: '', sort: 'name', openedAt: {} }).map((v) => v.path)).toEqual(['/w/a', '/w/c']);
   });
 
   it('asks in two paragraphs', () => {

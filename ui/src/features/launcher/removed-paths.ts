@@ -16,10 +16,6 @@ export function serializeRemovedPaths(paths: ReadonlySet<string>): string {
   return JSON.stringify([...paths]);
 }
 
-export function visibleVorrels<T extends { path: string }>(vorrels: readonly T[], removed: ReadonlySet<string>): T[] {
-  return vorrels.filter((vorrel) => !removed.has(vorrel.path));
-}
-
 export function removeConfirmationText(name: string): string {
   return `Remove "${name}" from the launcher?\n\nThis will not delete the vorrel folder or project files.`;
 }

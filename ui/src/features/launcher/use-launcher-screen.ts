@@ -2,7 +2,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../../lib/bridge';
 import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { Vorrel } from '../../lib/types';
-import { parseRemovedPaths, removeConfirmationText, serializeRemovedPaths, visibleVorrels } from './removed-paths';
+import { hiddenVorrels, openedNow, parseOpenedAt, parseSort, shownVorrels, type LauncherSort } from './launcher-list';
+import { parseRemovedPaths, removeConfirmationText, serializeRemovedPaths } from './removed-paths';
 import { openWorkspaceWindow } from './workspace-window';
 
 export function useLauncherScreen() {
@@ -13,6 +14,22 @@ export function useLauncherScreen() {
     parseRemovedPaths(readStored(storageKeys.removedVorrelPaths)),
   );
   const [error, setError] = useState('');
+  const [filter, setFilter] = useState('');
+  const [sort, setSortState] = useState<LauncherSort>(() => parseSort(readStored(storageKeys.launcherSort)));
+  const [openedAt, setOpenedAt] = useState(() => parseOpenedAt(readStored(storageKeys.vorrelOpenedAt)));
+
+  const setSort = useCallback((next: LauncherSort) => {
+    setSortState(next);
+    writeStored(storageKeys.launcherSort, next);
+  }, []);
+
+  // Each opening is remembered, so "Recently opened" puts the vorrels in use at the top, also after a restart.
+  const openVorrel = useCallback((vorrel: Vorrel) => {
+    const next = openedNow(parseOpenedAt(readStored(storageKeys.vorrelOpenedAt)), vorrel.path, Date.now());
+    writeStored(storageKeys.vorrelOpenedAt, JSON.stringify(next));
+    setOpenedAt(next);
+    openWorkspaceWindow(vorrel);
+  }, []);
 
   const storeRemoved = useCallback((next: Set<string>) => {
     setRemoved(next);
@@ -48,8 +65,8 @@ export function useLauncherScreen() {
       storeRemoved(next);
     }
     await loadVorrels();
-    openWorkspaceWindow(created);
-  }, [name, kind, removed, storeRemoved, loadVorrels]);
+    openVorrel(created);
+  }, [name, kind, removed, storeRemoved, loadVorrels, openVorrel]);
 
   const removeVorrel = useCallback(
     (vorrel: Vorrel) => {
@@ -61,15 +78,32 @@ export function useLauncherScreen() {
     [removed, storeRemoved],
   );
 
+  const restoreVorrel = useCallback(
+    (vorrel: Vorrel) => {
+      const next = new Set(removed);
+      next.delete(vorrel.path);
+      storeRemoved(next);
+    },
+    [removed, storeRemoved],
+  );
+
   return {
     name,
     setName,
     kind,
     setKind,
     error,
-    visible: visibleVorrels(vorrels, removed),
+    filter,
+    setFilter,
+    sort,
+    setSort,
+    // Whether any vorrel is listed before the filter and the hidden set apply.
+    anyVorrel: vorrels.length > 0,
+    visible: shownVorrels(vorrels, { removed, filter, sort, openedAt }),
+    hidden: hiddenVorrels(vorrels, removed),
     createVorrel,
     removeVorrel,
-    openVorrel: openWorkspaceWindow,
+    restoreVorrel,
+    openVorrel,
   };
 }
