@@ -83,6 +83,13 @@ Result<std::string> create_session(platform::Clock const& clock, fs::path const&
     for (auto const& media : session.media)
         if (!platform::path_from_utf8(media.path).is_absolute())
             return Error{"Media path must be an absolute path."};
+    // Metadata beside a file that is gone would be an orphan, and the document would cite nothing.
+    for (auto const& media : session.media) {
+        auto const status =
+            platform::file_status(platform::path_from_utf8(media.path), platform::Links::Follow);
+        if (!status || status->kind != platform::FileKind::Regular)
+            return Error{"Attached media file not found: " + text::shown_path(media.path)};
+    }
 
     fs::path const sessions = vorrel / "sessions";
     TRY(platform::create_folders(sessions));

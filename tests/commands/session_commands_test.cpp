@@ -54,6 +54,7 @@ TEST(SessionCommands, CreateListReadSaveDelete) {
     fs::path const vorrel = box.root() / "arm";
     fs::path const photo = vorrel / "media" / "other" / "1700000000" / "fit.jpg";
     fs::create_directories(photo.parent_path());
+    testing::write_all(photo, "jpeg");
     Json const media = {{{"file_name", "fit.jpg"},
                          {"path", photo.string()},
                          {"category", "other"},

@@ -29,6 +29,8 @@ TEST(CreateSession, WritesMetadataThenTheDocumentAndAnswersItsPath) {
     clock.seconds = 1700000000;
     fs::path const media = vorrel.path() / "media" / "other" / "1700000000";
     fs::create_directories(media);
+    write_all(media / "fit.jpg", "jpeg");
+    write_all(media / "archive.tar.gz", "tar");
     NewSession const session{
         .title = "  Bracket fit  ",
         .session_type = "Build / Assembly",
@@ -88,19 +90,24 @@ TEST(CreateSession, FailuresWriteNoDocument) {
         clock.seconds = 100;
     }
     {
-        // The second attachment's folder is missing: the first one's metadata stays, no document is written.
+        // An attachment whose file is gone (removed, or its folder missing) is named, and nothing is written:
+        // no metadata beside any file, no document.
         TempFolder vorrel;
         fs::create_directories(vorrel.path() / "media" / "a");
-        NewSession const session{
-            .title = "x",
-            .media = {
-                {"a.png", (vorrel.path() / "media" / "a" / "a.png").string(), "a", "image", "A", ""},
-                {"b.png", (vorrel.path() / "media" / "gone" / "b.png").string(), "a", "image", "B", ""}}};
-        auto const created = create_session(clock, vorrel.path(), session);
-        ASSERT_FALSE(created);
-        EXPECT_EQ(created.error(), testing::system_text(testing::SystemError::MissingFolder));
-        EXPECT_TRUE(read_media_metadata(vorrel.path() / "media" / "a" / "a.png"));
-        EXPECT_TRUE(fs::is_empty(vorrel.path() / "sessions"));
+        write_all(vorrel.path() / "media" / "a" / "a.png", "png");
+        for (fs::path const gone :
+             {vorrel.path() / "media" / "gone" / "b.png", vorrel.path() / "media" / "a" / "pcb-top.png"}) {
+            NewSession const session{.title = "x",
+                                     .media = {{"a.png", (vorrel.path() / "media" / "a" / "a.png").string(),
+                                                "a", "image", "A", ""},
+                                               {"b.png", gone.string(), "a", "image", "B", ""}}};
+            auto const created = create_session(clock, vorrel.path(), session);
+            ASSERT_FALSE(created);
+            EXPECT_EQ(created.error(), "Attached media file not found: " + gone.string());
+            EXPECT_FALSE(read_media_metadata(vorrel.path() / "media" / "a" / "a.png"));
+            EXPECT_FALSE(fs::exists(gone.string() + ".vorrel-media.json"));
+            EXPECT_FALSE(fs::exists(vorrel.path() / "sessions"));
+        }
     }
     {
         // Relative paths are refused before anything is created.

@@ -9,6 +9,8 @@ export const storageKeys = {
   quickCaptures: (vorrelPath: string) => `${prefix}quick-captures:${vorrelPath}`,
   actionSessionDraft: (vorrelPath: string, actionKey: string) =>
     `${prefix}action-session-draft:${vorrelPath}:${actionKey}`,
+  // What every action draft key of a vorrel starts with.
+  actionSessionDrafts: (vorrelPath: string) => `${prefix}action-session-draft:${vorrelPath}:`,
   savedSessionPath: (draftKey: string) => `${draftKey}:saved-session-path`,
   mediaMetadata: (mediaPath: string) => `${prefix}media-metadata:${mediaPath}`,
 };
@@ -35,5 +37,19 @@ export function removeStored(key: string): void {
     window.localStorage.removeItem(key);
   } catch {
     /* nothing stored */
+  }
+}
+
+// The stored keys that start with `start`, in no particular order.
+export function storedKeysStartingWith(start: string): string[] {
+  try {
+    const keys: string[] = [];
+    for (let index = 0; index < window.localStorage.length; index++) {
+      const key = window.localStorage.key(index);
+      if (key !== null && key.startsWith(start)) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
   }
 }

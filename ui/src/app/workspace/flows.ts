@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
-import { actionDraftKey, formFromStoredDraft, freshActionForm, storedActionDraft, type ActionSessionDraft } from '../../features/actions/action-session-draft';
+import { actionDraftKey, draftWithoutMedia, formFromStoredDraft, freshActionForm, storedActionDraft, type ActionSessionDraft } from '../../features/actions/action-session-draft';
 import { stripTags } from '../../features/actions/action-rules';
 import { promotedStatus, sessionDraftFromCapture } from '../../features/capture/capture-promotion';
-import type { QuickCapture } from '../../features/capture/capture-store';
+import { browserStorage, updateStoredCaptures, withMediaForgotten, type QuickCapture } from '../../features/capture/capture-store';
 import type { DirectionHandlers } from '../../features/direction/direction-handlers';
 import type { MediaAction, MediaMetadataDraft, MediaState } from '../../features/media/media-state';
 import { harvestNextSteps } from '../../features/sessions/next-step-harvest';
@@ -11,7 +11,7 @@ import type { SessionLink, SessionsAction, SessionsState } from '../../features/
 import { withDisplayOverride } from '../../lib/display-overrides';
 import type { NewSessionDraft } from '../../lib/session-types';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
-import { readStored, removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
+import { readStored, removeStored, storageKeys, storedKeysStartingWith, writeStored } from '../../lib/storage-keys';
 import type { WorkspaceState } from './workspace-state';
 
 // The flows that cross features: what one feature hands over, another takes up. The features know nothing
@@ -102,6 +102,17 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
       const category = item.category || 'other';
       media.dispatch({ type: 'mediaCategoryOpened', category, items: library.filter((record) => (record.category || 'other') === category) });
       media.dispatch({ type: 'mediaItemSelected', item });
+    },
+
+    // A media file deleted from the vorrel leaves every record of the page that held it: the vorrel's
+    // quick captures and its actions' stored session drafts, so none of them offers a broken file again.
+    mediaFileDeleted: (mediaPath: string) => {
+      updateStoredCaptures(browserStorage, path, (captures) => withMediaForgotten(captures, mediaPath));
+      for (const key of storedKeysStartingWith(storageKeys.actionSessionDrafts(path))) {
+        const stored = readStored(key);
+        const kept = stored === null ? null : draftWithoutMedia(stored, mediaPath);
+        if (kept !== null) writeStored(key, kept);
+      }
     },
 
     // Details saved in the media viewer reach the copies of the record in the session forms.

@@ -61,3 +61,20 @@ export function freshActionForm(action: string): NewSessionDraft {
     sessionMedia: [],
   };
 }
+
+// A stored draft's text without the media file at `mediaPath`, which no longer exists; null when the draft
+// does not hold it or cannot be read (it is then left as it is).
+export function draftWithoutMedia(text: string, mediaPath: string): string | null {
+  let draft: unknown;
+  try {
+    draft = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (typeof draft !== 'object' || draft === null || Array.isArray(draft)) return null;
+  const media = (draft as { sessionMedia?: unknown }).sessionMedia;
+  if (!Array.isArray(media)) return null;
+  const kept = media.filter((record) => !(typeof record === 'object' && record !== null && (record as MediaRecord).path === mediaPath));
+  if (kept.length === media.length) return null;
+  return JSON.stringify({ ...draft, sessionMedia: kept });
+}

@@ -152,3 +152,22 @@ export function promotedCapture(capture: QuickCapture): QuickCapture {
     sessionTypeId: capture.sessionTypeId === '' ? 'other' : capture.sessionTypeId,
   };
 }
+
+// The captures without the media file at `mediaPath`, which no longer exists; null when none held it.
+export function withMediaForgotten(captures: readonly QuickCapture[], mediaPath: string): QuickCapture[] | null {
+  if (!captures.some((capture) => capture.media.some((record) => record.path === mediaPath))) return null;
+  return captures.map((capture) => ({ ...capture, media: capture.media.filter((record) => record.path !== mediaPath) }));
+}
+
+// Applies a change to a vorrel's stored list as it is now (another window may have written it since this
+// one read it) and writes it back when something changed.
+export function updateStoredCaptures(
+  storage: CaptureStorage,
+  vorrelPath: string,
+  change: (captures: QuickCapture[]) => QuickCapture[] | null,
+  clock: CaptureClock = systemClock,
+): QuickCapture[] | null {
+  const next = change(readCaptures(storage, vorrelPath, clock));
+  if (next !== null) writeCaptures(storage, vorrelPath, next);
+  return next;
+}

@@ -11,6 +11,8 @@ export interface MediaNeighbours {
   reload: () => Promise<void>;
   // New details of a record, for the other copies of it on the screen.
   detailsSaved: (path: string, details: MediaMetadataDraft) => void;
+  // A deleted file: other records of the page that held it let go.
+  mediaDeleted?: (path: string) => void;
 }
 
 // The display name and caption to keep for an item: a blank name falls back to the file's name.
@@ -26,7 +28,7 @@ export const deleteMediaQuestion = 'Delete this media file from the vorrel?';
 export function createMediaHandlers(
   screen: ScreenContext,
   { state, dispatch }: Slice<MediaState, MediaAction>,
-  { reload, detailsSaved }: MediaNeighbours,
+  { reload, detailsSaved, mediaDeleted }: MediaNeighbours,
 ) {
   const { invoke } = screen;
   return {
@@ -58,6 +60,7 @@ export function createMediaHandlers(
         return;
       }
       removeStored(storageKeys.mediaMetadata(item.path));
+      mediaDeleted?.(item.path);
       dispatch({ type: 'mediaItemSelected', item: null });
       screen.showStatus('Media deleted from vorrel.');
       await reload();

@@ -17,6 +17,8 @@ export interface SessionNeighbours {
   sessionSaved: (fields: ReadonlyMap<string, string>, typeId: string | null) => Promise<void>;
   // A new session saved from a form linked to an action.
   linkedSessionSaved: (link: SessionLink, savedPath: string) => void;
+  // A media file removed from a form was deleted from the vorrel: other records that held it let go.
+  mediaDeleted?: (mediaPath: string) => void;
 }
 
 // What `create_session` takes of a media record: its six members, nothing the list added.
@@ -28,7 +30,7 @@ function attachment({ file_name, path, category, media_type, display_name, capti
 export function createSessionHandlers(
   screen: ScreenContext,
   { state, dispatch }: Slice<SessionsState, SessionsAction>,
-  { reload, sessionSaved, linkedSessionSaved }: SessionNeighbours,
+  { reload, sessionSaved, linkedSessionSaved, mediaDeleted }: SessionNeighbours,
 ) {
   const { path, invoke } = screen;
 
@@ -58,6 +60,7 @@ export function createSessionHandlers(
       return;
     }
     dispatch({ type: 'attachedMediaRemoved', list, index });
+    mediaDeleted?.(record.path);
     screen.showStatus(status);
     await reload();
   };
