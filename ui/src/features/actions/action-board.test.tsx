@@ -153,6 +153,7 @@ describe('adding, editing and moving from the keyboard', () => {
     fireEvent.change(field('New action in Blocked'), { target: { value: 'wait for bolts' } });
     expect(reachesWindow(field('New action in Blocked'), 'Escape')).toBe(false);
     expect(screen.queryByRole('textbox')).toBeNull();
+    expect(document.activeElement).toBe(column('Blocked').getByRole('button', { name: '+ Add action' }));
     expect(saved).toEqual([]);
 
     fireEvent.click(column('Blocked').getByRole('button', { name: '+ Add action' }));

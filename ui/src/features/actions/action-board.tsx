@@ -8,7 +8,7 @@ import {
   type DragEndEvent,
   type DragStartEvent,
 } from '@dnd-kit/core';
-import { useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useZoomFactor } from '../../components/zoom-frame';
 import { classes } from '../../components/styles';
@@ -243,6 +243,15 @@ function BoardColumn({
   onOpenAdd: () => void;
 }) {
   const { setNodeRef, isOver } = useDroppable({ id: bucket.id });
+  // The keyboard goes back to "+ Add action" when its field closes with nowhere else to be.
+  const addButton = useRef<HTMLButtonElement>(null);
+  const isAdding = adding !== null;
+  const wasAdding = useRef(false);
+  useEffect(() => {
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    if (wasAdding.current && !isAdding && lost) addButton.current?.focus();
+    wasAdding.current = isAdding;
+  }, [isAdding]);
   return (
     <section
       ref={setNodeRef}
@@ -276,7 +285,7 @@ function BoardColumn({
           <div className="actionFieldHint">Enter adds, Escape cancels.</div>
         </div>
       ) : (
-        <button type="button" className="actionAddButton" onClick={onOpenAdd}>
+        <button ref={addButton} type="button" className="actionAddButton" onClick={onOpenAdd}>
           + Add action
         </button>
       )}
