@@ -55,6 +55,7 @@ export interface CommandMap {
   create_vorrel: { args: { name: string; kind: string }; result: Vorrel };
   list_vorrels: { args: Record<never, never>; result: Vorrel[] };
   save_start_here: { args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string }; result: null };
+  save_project_direction: { args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string; expected: string[] }; result: null };
   read_project_direction: { args: { path: string }; result: ProjectDirection };
   start_here_exists: { args: { path: string }; result: boolean };
   create_session: { args: { path: string; title: string; sessionType: string; fields: SessionFieldInput[]; media: MediaAttachment[] }; result: string };
