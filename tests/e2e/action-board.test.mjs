@@ -1,5 +1,6 @@
 // The action board in the real program: pointer drags at three zoom factors, complete, history, restore and
-// delete with the real confirmation dialog, the collapsed columns, and an action's linked session.
+// delete with the real confirmation dialog, the collapsed columns, an action's linked session, and adding,
+// editing and moving actions with the keyboard.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -300,5 +301,100 @@ describe('action board', () => {
     assert.equal(await page.evaluate(() => document.querySelector('.error')), null);
     assert.equal(await stored(`${draftKey}:saved-session-path`), null);
     await clickButton(page, 'Cancel');
+  });
+
+  describe('from the keyboard', () => {
+    const focused = () =>
+      page.evaluate(() => {
+        const e = document.activeElement;
+        return `${e?.tagName} ${e?.getAttribute('aria-label') ?? e?.textContent}`;
+      });
+    const press = async (...keys) => {
+      for (const key of keys) await page.keyboard.press(key);
+    };
+    const view = () => page.evaluate(() => document.body.innerText.includes('Focus Workspace'));
+
+    test('adds an action to Blocked with the keyboard only; Escape closes the field and stays on the dashboard', async () => {
+      await reloadWith('### Active\n- [High] Tune gait\n- [WIP] Print feet\n\n### Completed');
+      // From the last card before it, Tab walks to Blocked's "+ Add action".
+      await (await card('Print feet')).asElement().focus();
+      const blockedAdd = () =>
+        page.evaluate(() => document.activeElement === document.querySelector('section[aria-label="Blocked"] .actionAddButton'));
+      for (let i = 0; i < 12 && !(await blockedAdd()); i += 1) await press('Tab');
+      assert.ok(await blockedAdd(), await focused());
+      await press('Enter');
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'New action in Blocked');
+      await page.keyboard.type('Wait for hip bolts');
+      await setZoom(page, 1);
+      await (await page.$('[aria-label="Action Board"]')).evaluate((e) => e.scrollIntoView({ block: 'start' }));
+      await page.screenshot({ path: join(outDir, 'action-board-add-field-1.png') });
+      const before = actionsOnDisk();
+      await press('Escape');
+      await until(page, () => document.querySelector('.actionInlineField') === null);
+      assert.equal(await view(), true, 'Escape in the field leaves the view alone');
+      assert.equal(actionsOnDisk(), before);
+
+      await press('Enter');
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'New action in Blocked');
+      await page.keyboard.type('Wait for hip bolts');
+      await press('Enter');
+      await until(page, () => document.querySelector('.status')?.textContent === 'Added action to Blocked.');
+      assert.equal(actionsOnDisk(), '### Active\n- [Blocked] Wait for hip bolts\n- [High] Tune gait\n- [WIP] Print feet\n\n### Completed\n');
+      assert.deepEqual(await columnCards('Blocked'), ['Wait for hip bolts']);
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Wait for hip bolts');
+    });
+
+    test('edits an action by double click; Escape keeps the old text, Enter saves the new one with its tag', async () => {
+      const textBox = async () => {
+        const handle = await (await card('Tune gait')).asElement().$('.actionCardText');
+        await handle.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+        return handle.evaluate((e) => {
+          const r = e.getBoundingClientRect();
+          return { x: r.left + 10, y: r.top + r.height / 2 };
+        });
+      };
+      let at = await textBox();
+      await page.mouse.click(at.x, at.y, { count: 2 });
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Action text');
+      await page.keyboard.type(' slower');
+      const before = actionsOnDisk();
+      await press('Escape');
+      await until(page, () => document.querySelector('.actionInlineField') === null);
+      assert.equal(await view(), true);
+      assert.equal(actionsOnDisk(), before);
+
+      at = await textBox();
+      await page.mouse.click(at.x, at.y, { count: 2 });
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Action text');
+      await press('End');
+      await page.keyboard.type(' on stairs');
+      await press('Enter');
+      await until(page, () => document.querySelector('.status')?.textContent === 'Next action updated.');
+      assert.equal(actionsOnDisk(), '### Active\n- [Blocked] Wait for hip bolts\n- [High] Tune gait on stairs\n- [WIP] Print feet\n\n### Completed\n');
+      assert.deepEqual(await columnCards('High Priority'), ['Tune gait on stairs']);
+    });
+
+    test('moves an action with Space and the arrow keys; Escape puts it back', async () => {
+      await (await card('Print feet')).asElement().focus();
+      const before = actionsOnDisk();
+      await press('Space', 'ArrowRight');
+      await until(page, () => document.querySelector('.actionColumnOver')?.getAttribute('aria-label') === 'Blocked');
+      assert.match(await status(), /^Moving "Print feet" over Blocked\./);
+      await press('Escape');
+      await until(page, () => document.querySelector('.status')?.textContent === 'Move cancelled.');
+      assert.equal(await view(), true);
+      assert.equal(await page.evaluate(() => document.querySelector('.actionColumnOver')), null);
+      assert.equal(actionsOnDisk(), before);
+
+      await press('Space', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', 'Space');
+      await until(page, () => document.querySelector('.status')?.textContent === 'Moved action to High Priority.');
+      assert.equal(actionsOnDisk(), '### Active\n- [Blocked] Wait for hip bolts\n- [High] Tune gait on stairs\n- [High] Print feet\n\n### Completed\n');
+      assert.deepEqual(await columnCards('High Priority'), ['Tune gait on stairs', 'Print feet']);
+      // The moved card keeps the keyboard, so it moves on at once.
+      await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Print feet');
+      await press('Space', 'ArrowRight', 'ArrowRight', 'Space');
+      await until(page, () => document.querySelector('.status')?.textContent === 'Moved action to Blocked.');
+      assert.ok(actionsOnDisk().includes('\n- [Blocked] Print feet\n'));
+    });
   });
 });

@@ -133,3 +133,73 @@ describe('board operations', () => {
     expect(screen.queryByRole('button', { name: /completed actions/ })).toBeNull();
   });
 });
+
+describe('adding, editing and moving from the keyboard', () => {
+  const text = '### Active\n- [High] fix motor\n- [WIP] print feet\n\n### Completed';
+  const field = (name: string) => screen.getByRole('textbox', { name });
+  // What the screen's own key handler would see: a key the board used is stopped and marked handled.
+  const reachesWindow = (target: Element, key: string) => {
+    let reached = false;
+    const listener = (event: KeyboardEvent) => (reached = !event.defaultPrevented);
+    window.addEventListener('keydown', listener);
+    fireEvent.keyDown(target, { key });
+    window.removeEventListener('keydown', listener);
+    return reached;
+  };
+
+  it('Add action opens a field at the column foot; Escape closes it there, Enter adds at the top with the tag', async () => {
+    const { saved } = await openScreen(text);
+    fireEvent.click(column('Blocked').getByRole('button', { name: '+ Add action' }));
+    fireEvent.change(field('New action in Blocked'), { target: { value: 'wait for bolts' } });
+    expect(reachesWindow(field('New action in Blocked'), 'Escape')).toBe(false);
+    expect(screen.queryByRole('textbox')).toBeNull();
+    expect(document.activeElement).toBe(column('Blocked').getByRole('button', { name: '+ Add action' }));
+    expect(saved).toEqual([]);
+
+    fireEvent.click(column('Blocked').getByRole('button', { name: '+ Add action' }));
+    fireEvent.change(field('New action in Blocked'), { target: { value: 'wait for bolts' } });
+    expect(reachesWindow(field('New action in Blocked'), 'Enter')).toBe(false);
+    await waitFor(() => expect(status()).toBe('Added action to Blocked.'));
+    expect(saved).toEqual(['### Active\n- [Blocked] wait for bolts\n- [High] fix motor\n- [WIP] print feet\n\n### Completed']);
+    expect(cardTexts('Blocked')).toEqual(['wait for bolts']);
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('listitem', { name: 'wait for bolts' })));
+  });
+
+  it('a double click or F2 edits the text; Escape keeps it, Enter saves it with its tag', async () => {
+    const { saved } = await openScreen(text);
+    fireEvent.doubleClick(screen.getByText('fix motor'));
+    fireEvent.change(field('Action text'), { target: { value: 'fix both motors' } });
+    expect(reachesWindow(field('Action text'), 'Escape')).toBe(false);
+    expect(cardTexts('High Priority')).toEqual(['fix motor']);
+
+    const card = screen.getByRole('listitem', { name: 'fix motor' });
+    expect(reachesWindow(card, 'F2')).toBe(false);
+    expect(field('Action text')).toHaveValue('fix motor');
+    fireEvent.change(field('Action text'), { target: { value: 'fix both motors' } });
+    fireEvent.keyDown(field('Action text'), { key: 'Enter' });
+    await waitFor(() => expect(status()).toBe('Next action updated.'));
+    expect(saved).toEqual(['### Active\n- [High] fix both motors\n- [WIP] print feet\n\n### Completed']);
+  });
+
+  it('Space lifts a card, the arrows choose the column, Escape puts it back and Space drops it', async () => {
+    const { saved } = await openScreen(text);
+    const card = () => screen.getByRole('listitem', { name: 'print feet' });
+    expect(reachesWindow(card(), ' ')).toBe(false);
+    expect(status()).toMatch(/^Moving "print feet" over In Progress\./);
+    fireEvent.keyDown(card(), { key: 'ArrowRight' });
+    expect(screen.getByRole('region', { name: 'Blocked' })).toHaveClass('actionColumnOver');
+    expect(reachesWindow(card(), 'Escape')).toBe(false);
+    expect(status()).toBe('Move cancelled.');
+    expect(document.querySelector('.actionColumnOver')).toBeNull();
+
+    fireEvent.keyDown(card(), { key: ' ' });
+    fireEvent.keyDown(card(), { key: 'ArrowLeft' });
+    fireEvent.keyDown(card(), { key: 'ArrowLeft' });
+    fireEvent.keyDown(card(), { key: ' ' });
+    await waitFor(() => expect(status()).toBe('Moved action to Low Priority.'));
+    expect(saved).toEqual(['### Active\n- [High] fix motor\n- [Low] print feet\n\n### Completed']);
+    expect(cardTexts('Low Priority')).toEqual(['print feet']);
+    // Keys in a card's buttons stay theirs.
+    expect(reachesWindow(within(card()).getByRole('button', { name: 'Delete action' }), ' ')).toBe(true);
+  });
+});

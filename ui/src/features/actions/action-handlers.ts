@@ -1,9 +1,11 @@
 import type { ScreenContext } from '../../lib/screen-context';
 import {
+  addAction,
   bucketById,
   completeAction,
   deleteAction,
   deleteCompletedEntry,
+  editAction,
   ifActive,
   ifCompleted,
   moveAction,
@@ -44,6 +46,15 @@ export function createActionHandlers(screen: ScreenContext, { updateActionList }
       if (!window.confirm('Delete this next action?')) return;
       await change(ifActive(action, (text) => deleteAction(text, action)), 'Next action deleted.');
     },
+
+    onAddAction: (bucket: BucketId, typed: string) =>
+      change((text) => addAction(text, bucket, typed), `Added action to ${bucketById(bucket).title}.`),
+
+    onEditAction: (action: string, typed: string) =>
+      change(ifActive(action, (text) => editAction(text, action, typed)), 'Next action updated.'),
+
+    // Says where a card carried by the keyboard is, or that its move was cancelled.
+    onAnnounce: (text: string) => screen.showStatus(text),
 
     onMoveAction: (action: string, bucket: BucketId) =>
       change(ifActive(action, (text) => moveAction(text, action, bucket)), `Moved action to ${bucketById(bucket).title}.`),

@@ -1,5 +1,6 @@
 import {
   actionKey,
+  addAction,
   boardColumns,
   bucketOf,
   completeAction,
@@ -7,6 +8,7 @@ import {
   deleteAction,
   deleteCompletedEntry,
   dropTarget,
+  editAction,
   hiddenCardCount,
   ifActive,
   ifCompleted,
@@ -125,6 +127,24 @@ describe('board operations on the action list text', () => {
       'one\ntwo',
       (t) => moveAction(t, 'two', 'low'),
       '### Active\n- one\n- [Low] two\n\n### Completed',
+    ],
+    [
+      'add puts the action first with the column tag in place of a typed one',
+      text,
+      (t) => addAction(t, 'blocked', '[Urgent] wait for bolts'),
+      `### Active\n- [Blocked] wait for bolts\n- [High] fix motor\n- order parts\n\n### Completed\n- 1/1/2026, 10:00:00 AM${sep}old thing`,
+    ],
+    [
+      'edit replaces the text in place and keeps the tags as written',
+      '### Active\n- a\n- [blocked] [Low] b\n- c\n\n### Completed',
+      (t) => editAction(t, '[blocked] [Low] b', ' b and more '),
+      '### Active\n- a\n- [blocked] b and more\n- c\n\n### Completed',
+    ],
+    [
+      'edit of an untagged action stays untagged',
+      '### Active\n- a\n\n### Completed',
+      (t) => editAction(t, 'a', 'a2'),
+      '### Active\n- a2\n\n### Completed',
     ],
     [
       'a move onto an equal action in other letter case leaves one',

@@ -136,6 +136,25 @@ export function moveAction(text: string, action: string, bucket: BucketId): stri
   );
 }
 
+// A new action at the front of the list, with the column's tag in place of any the text was typed with.
+export function addAction(text: string, bucket: BucketId, typed: string): string {
+  const { active, completed } = parseActionList(text);
+  return writeActionList([retag(typed, bucket), ...active], completed);
+}
+
+// The action's text replaced and its tags, as written, kept: the card stays in its column.
+export function editedAction(action: string, typed: string): string {
+  return `${action.slice(0, action.length - stripTags(action).length)}${typed.trim()}`;
+}
+
+export function editAction(text: string, action: string, typed: string): string {
+  const { active, completed } = parseActionList(text);
+  return writeActionList(
+    active.map((entry) => (entry === action ? editedAction(action, typed) : entry)),
+    completed,
+  );
+}
+
 // Entries written by hand may carry extra bullets.
 export function normaliseEntry(entry: string): string {
   return entry.trim().replace(/^-+\s*/, '');
