@@ -191,7 +191,8 @@ describe('action board', () => {
 
     await clickButton(page, 'Show completed actions (1)');
     await until(page, () => document.querySelector('.completedEntry') !== null);
-    assert.equal(await page.$eval('.completedEntryText', (e) => e.textContent), `${match[1]}${sep}[Blocked] Tune gait`);
+    // The file keeps those bytes; the history draws the em dash they stand for.
+    assert.equal(await page.$eval('.completedEntryText', (e) => e.textContent), `${match[1]} \u2014 [Blocked] Tune gait`);
     await (await page.$('.completedHistory')).evaluate((e) => e.scrollIntoView({ block: 'center' }));
     await page.screenshot({ path: join(outDir, 'action-board-history-1.png') });
     await setZoom(page, 1.35);

@@ -170,11 +170,12 @@ TEST(Bridge, ReadsAreAnsweredWhileAWriteRunsChangeNothingAndWritesWaitTheirTurn)
     Host host;
     fs::path const vorrel = host.box.root() / "arm";
     fs::path const session = vorrel / "sessions" / "note.md";
-    auto& table = commands::command_table();
-    ASSERT_TRUE((table.call(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")));
+    auto const succeeded = [&](std::string_view name, std::string const& arguments) {
+        return commands::call_envelope(host.box.services, name, arguments).starts_with(R"({"ok":true)");
+    };
+    ASSERT_TRUE(succeeded("create_vorrel", R"({"name":"arm","kind":"robot"})"));
     testing::write_all(session, "# Note\n");
-    ASSERT_TRUE(
-        (table.call(host.box.services, "generate_context_pack", Json({{"path", vorrel.string()}}).dump())));
+    ASSERT_TRUE(succeeded("generate_context_pack", Json({{"path", vorrel.string()}}).dump()));
     auto const before = snapshot(host.box.home.path());
 
     Bridge* a = nullptr;
@@ -216,7 +217,9 @@ TEST(Bridge, ReadsAreAnsweredWhileAWriteRunsChangeNothingAndWritesWaitTheirTurn)
 TEST(Bridge, AWindowClosedMidCommandLosesNothingAndGetsNoAnswer) {
     Host host;
     fs::path const session = host.box.root() / "arm" / "sessions" / "long.md";
-    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")
+                  .rfind(R"({"ok":true)", 0),
+              0u);
     std::string const content(3 * 1024 * 1024, 'x');
 
     Bridge* bridge = nullptr;
@@ -246,7 +249,9 @@ TEST(Bridge, AWindowClosedMidCommandLosesNothingAndGetsNoAnswer) {
 TEST(Bridge, LargeAnswersAreFetchedOnceAndDroppedWithTheirWindow) {
     Host host;
     fs::path const session = host.box.root() / "arm" / "sessions" / "big.md";
-    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")
+                  .rfind(R"({"ok":true)", 0),
+              0u);
     std::string const content(streamed_answer_bytes + 1, 'y');
     testing::write_all(session, content);
 
@@ -273,7 +278,9 @@ TEST(Bridge, LargeAnswersAreFetchedOnceAndDroppedWithTheirWindow) {
 TEST(Bridge, TheFileDialogOpensOnTheGuiThreadOwnedByTheCallerAndHoldsOnlyWrites) {
     Host host;
     fs::path const vorrel = host.box.root() / "arm";
-    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")
+                  .rfind(R"({"ok":true)", 0),
+              0u);
     testing::write_all(host.box.home.path() / "shot.png", "png");
 
     Bridge* bridge = nullptr;
@@ -315,7 +322,9 @@ TEST(Bridge, TheFileDialogOpensOnTheGuiThreadOwnedByTheCallerAndHoldsOnlyWrites)
 TEST(Bridge, AWindowClosedWithItsDialogOpenCancelsThePick) {
     Host host;
     fs::path const vorrel = host.box.root() / "arm";
-    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})").rfind(R"({"ok":true)", 0), 0u);
+    ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")
+                  .rfind(R"({"ok":true)", 0),
+              0u);
     Bridge* bridge = nullptr;
     auto window = host.window("vorrel-arm-1", &bridge);
     window->show();
