@@ -104,7 +104,9 @@ std::optional<fs::path> asset_file(platform::Environment const& environment, std
     if (!root)
         return std::nullopt;
     std::string const decoded = percent_decode(encoded_path);
-    if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos)
+    // An asset is a file: an address ending in a slash names none, whatever the path resolver makes of it.
+    if (decoded.empty() || decoded.front() != '/' || decoded.back() == '/' ||
+        decoded.find('\0') != std::string::npos)
         return std::nullopt;
     // The same scope as the commands', except that an asset must exist.
     auto const real_file = platform::real_path_inside(*root, decoded, platform::Missing::Refuse);

@@ -200,7 +200,9 @@ TEST_F(RealLaunch, TerminalOpensInTheVorrelFolder) {
     fs::path const vorrel = create_vorrel("Robot Arm");
 
     auto const none = call("open_terminal", {{"path", vorrel.string()}});
-    EXPECT_EQ(none["error"], "Terminal failed to open at vorrel root: No such file or directory");
+    EXPECT_EQ(none["error"],
+              "Terminal failed to open at vorrel root: xterm is not installed. Install a terminal, "
+              "for example: sudo apt install xterm.");
 
     install_recorder(bin() / "xterm");
     expect_null(call("open_terminal", {{"path", vorrel.string()}}));
