@@ -98,7 +98,8 @@ std::string shell_call(WindowOpener& windows, std::string const& label, ShellOpe
         return commands::error_envelope(args.error());
     if (name == create_window_operation) {
         auto const created = create_window(windows, *args);
-        return created ? std::string(R"({"ok":true,"value":null})") : commands::error_envelope(created.error());
+        return created ? std::string(R"({"ok":true,"value":null})")
+                       : commands::error_envelope(created.error());
     }
     return commands::error_envelope(commands::not_found_text(name));
 }
