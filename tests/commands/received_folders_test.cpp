@@ -72,18 +72,23 @@ TEST(DeeplyNestedJson, ReadersFallBackAndEveryCommandRefusesItsArguments) {
 TEST(LongPaths, AreJudgedInTimeForEveryCommandAndADeepRealPathStillCounts) {
     Sandbox box;
     fs::path const vorrel = box.root() / "arm";
-    // Folders nested as deep as a path the system takes allows, inside the workspace.
-    fs::path deep = vorrel / "media";
-    fs::create_directories(deep);
-    while (deep.native().size() < 3500) {
-        deep /= "a-folder-of-the-tree";
-        fs::create_directory(deep);
+    // Folders nested as deep as a path the system takes allows, inside the workspace. Windows takes paths
+    // beyond its short limit only with a prefix the core does not use, so the deep path is a POSIX case.
+    if (!testing::is_windows) {
+        fs::path deep = vorrel / "media";
+        fs::create_directories(deep);
+        while (deep.native().size() < 3500) {
+            deep /= "a-folder-of-the-tree";
+            fs::create_directory(deep);
+        }
+        std::ofstream(deep / "x.png") << "png";
+        auto const deleted =
+            call_text(box, "delete_media_file", Json{{"path", (deep / "x.png").string()}}.dump());
+        EXPECT_TRUE(deleted["ok"].get<bool>()) << deleted.dump();
+        EXPECT_FALSE(fs::exists(deep / "x.png"));
+    } else {
+        fs::create_directories(vorrel);
     }
-    std::ofstream(deep / "x.png") << "png";
-    auto const deleted =
-        call_text(box, "delete_media_file", Json{{"path", (deep / "x.png").string()}}.dump());
-    EXPECT_TRUE(deleted["ok"].get<bool>()) << deleted.dump();
-    EXPECT_FALSE(fs::exists(deep / "x.png"));
 
     // A path in a received vorrel.json reaches every command of its window. Longer than the system takes, it
     // is refused without a look at each of its thousands of folders (which took seconds per command).

@@ -95,7 +95,14 @@ describe('workspace screen', () => {
     try {
       await fill(page, 'Project Goal', 'Climb a 25 cm step');
       await clickButton(page, 'Save Project Direction');
-      const shown = await until(page, () => document.querySelector('[role="alert"]')?.textContent);
+      // The document no longer reads as it did when the editor opened, so the editor asks first; Overwrite
+      // then meets the failing save.
+      await until(page, () => document.body.innerText.includes('changed elsewhere since this editor opened'));
+      await clickButton(page, 'Overwrite');
+      // The question is an alert of its own; the host's text is the other one.
+      const shown = await until(page, () =>
+        [...document.querySelectorAll('[role="alert"]')].map((a) => a.textContent).find((t) => !t.includes('changed elsewhere')),
+      );
       const expected = await invoke(page, 'save_start_here', {
         path: vorrelPath,
         goal: 'x',
