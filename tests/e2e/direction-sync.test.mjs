@@ -133,6 +133,8 @@ describe('direction changes from several windows', () => {
       [...document.querySelectorAll('.stackCard')].find((card) => card.textContent.includes('Electronics / Wiring')),
     );
     await clickAt(page, stack.asElement());
+    // The history opens at its top with its heading focused; its rows are clicked once it has settled there.
+    await until(page, () => window.scrollY === 0 && document.activeElement?.tagName === 'H2');
     await clickButton(page, 'Ripple hunt', { exact: false });
     await until(page, () => document.querySelector('section[aria-label="Logged Fields"]') !== null);
     const shown = await page.evaluate(() => ({
