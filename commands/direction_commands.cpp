@@ -9,14 +9,20 @@ namespace {
 
 constexpr auto Text = ArgumentType::Text;
 
-Result<void> save_start_here(platform::Services& services, Arguments const& args, AnswerWriter& out) {
-    auto const path = TRY(args.path("path"));
+// The five texts both saves take, in the order they read them.
+Result<storage::ProjectDirection> direction_arguments(Arguments const& args) {
     storage::ProjectDirection direction;
     direction.goal = TRY(args.text("goal"));
     direction.stage = TRY(args.text("stage"));
     direction.problem = TRY(args.text("problem"));
     direction.constraints = TRY(args.text("constraints"));
     direction.next_action = TRY(args.text("nextAction"));
+    return direction;
+}
+
+Result<void> save_start_here(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const direction = TRY(direction_arguments(args));
     auto const vorrel = TRY(checked_vorrel_path(services, path));
     TRY(vorrel.scope.inside(storage::direction_document_path(vorrel.path)));
     TRY(storage::save_start_here(vorrel.path, direction));
@@ -46,12 +52,7 @@ Result<storage::ProjectDirection> expected_direction(Json const& array) {
 // The save the page makes: refused with a clear text when the document changed since the page read it.
 Result<void> save_project_direction(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
-    storage::ProjectDirection direction;
-    direction.goal = TRY(args.text("goal"));
-    direction.stage = TRY(args.text("stage"));
-    direction.problem = TRY(args.text("problem"));
-    direction.constraints = TRY(args.text("constraints"));
-    direction.next_action = TRY(args.text("nextAction"));
+    auto const direction = TRY(direction_arguments(args));
     auto const expected = TRY(expected_direction(TRY(args.array("expected"))));
     auto const vorrel = TRY(checked_vorrel_path(services, path));
     TRY(vorrel.scope.inside(storage::direction_document_path(vorrel.path)));
