@@ -42,7 +42,7 @@ function timedCall(page, name, args) {
       const bridge = await window.__vorrelBridge;
       const started = performance.now();
       const envelope = await new Promise((r) =>
-        bridge.call(commandName, JSON.stringify(commandArgs), (text) => r(JSON.parse(text))),
+        bridge.call(commandName, JSON.stringify(commandArgs), (text, bare) => r(bare !== undefined ? { ok: true, value: bare } : JSON.parse(text))),
       );
       if (!envelope.ok) throw new Error(envelope.error);
       return performance.now() - started;
