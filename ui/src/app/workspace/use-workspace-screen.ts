@@ -45,6 +45,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
         sessionSaved: flows.sessionSaved,
         linkedSessionSaved: flows.linkedSessionSaved,
         mediaDeleted: flows.mediaFileDeleted,
+        captureSessionSaved: flows.captureSessionSaved,
       }),
       media: createMediaHandlers(screen, slice('media'), {
         reload,

@@ -1,8 +1,9 @@
 import { withDisplayOverride } from '../../lib/display-overrides';
+import { removeAttachmentQuestion } from '../../lib/media-questions';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
-import { mergeEvidence, parseSessionDocument, renderSessionDocument, type SessionForm } from './session-document';
+import { mergeEvidence, parseSessionDocument, renderSessionDocument, untitledSessionTitle, type SessionForm } from './session-document';
 import { mappedTypeId } from './session-summary';
 import type { AttachedMediaList, SelectedSession, SessionLink, SessionsAction, SessionsState } from './session-state';
 
@@ -19,6 +20,14 @@ export interface SessionNeighbours {
   linkedSessionSaved: (link: SessionLink, savedPath: string) => void;
   // A media file removed from a form was deleted from the vorrel: other records that held it let go.
   mediaDeleted?: (mediaPath: string) => void;
+  // A new session saved from a form a quick capture was promoted to: the capture is marked with it.
+  captureSessionSaved?: (captureId: string, session: PromotedSession) => void;
+}
+
+// The session a quick capture became: where it is and the title it was saved with.
+export interface PromotedSession {
+  path: string;
+  title: string;
 }
 
 // What `create_session` takes of a media record: its six members, nothing the list added.
@@ -30,7 +39,7 @@ function attachment({ file_name, path, category, media_type, display_name, capti
 export function createSessionHandlers(
   screen: ScreenContext,
   { state, dispatch }: Slice<SessionsState, SessionsAction>,
-  { reload, sessionSaved, linkedSessionSaved, mediaDeleted }: SessionNeighbours,
+  { reload, sessionSaved, linkedSessionSaved, mediaDeleted, captureSessionSaved }: SessionNeighbours,
 ) {
   const { path, invoke } = screen;
 
@@ -50,10 +59,13 @@ export function createSessionHandlers(
     await reload();
   };
 
-  // The copied file leaves the vorrel, not only the form.
+  // The copied file leaves the vorrel, not only the form: asked first, naming the saved sessions that cite
+  // it (a promoted capture's file may be cited by the session it was promoted to before).
   const removeAttached = async (list: AttachedMediaList, index: number, record: MediaRecord, status: string) => {
     screen.clearMessages();
     try {
+      const citing = await invoke('list_sessions_citing_media', { path, media: record.path });
+      if (!window.confirm(removeAttachmentQuestion(record.file_name, citing.length))) return;
       await invoke('delete_media_file', { path: record.path });
     } catch (failure) {
       screen.showError(failure);
@@ -100,6 +112,10 @@ export function createSessionHandlers(
       }
       if (form.actionDraftKey !== null && form.currentActionSessionLabel !== '') {
         linkedSessionSaved({ draftKey: form.actionDraftKey, label: form.currentActionSessionLabel }, savedPath);
+      }
+      if (form.promotedCaptureId !== null) {
+        const title = form.sessionTitle.trim();
+        captureSessionSaved?.(form.promotedCaptureId, { path: savedPath, title: title === '' ? untitledSessionTitle : title });
       }
       dispatch({ type: 'sessionCreated' });
       screen.showStatus(`Session saved inside vorrel: ${savedPath}`);

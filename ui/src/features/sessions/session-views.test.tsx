@@ -34,6 +34,7 @@ function host(overrides: FakeHandlers = {}): FakeHandlers {
     create_session: () => `${path}/sessions/5-bracket.md`,
     select_and_copy_media: () => [photo],
     delete_media_file: () => null,
+    list_sessions_citing_media: () => [],
     ...overrides,
   };
 }
@@ -176,10 +177,28 @@ describe('the new-session form', () => {
     bridge.set('select_and_copy_media', () => [photo]);
     click('Attach Media');
     await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     click('Remove');
     expect(await screen.findByText('Attached media removed.')).toBeInTheDocument();
     expect(bridge.calls.find((call) => call.name === 'delete_media_file')?.args).toEqual({ path: photo.path });
     expect(screen.queryByLabelText('Display Name')).toBeNull();
+    confirm.mockRestore();
+  });
+
+  it('Remove asks first, naming the saved sessions that cite the file; No keeps the file and the form', async () => {
+    const bridge = openNewSessionForm({ list_sessions_citing_media: () => [entry] });
+    click('Attach Media');
+    await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    click('Remove');
+    await waitFor(() =>
+      expect(confirm).toHaveBeenCalledWith(
+        `Remove "${photo.file_name}" from this form and delete its copy from the vorrel?\n\n1 saved session cites it and will show it as "(deleted)".`,
+      ),
+    );
+    expect(bridge.names()).not.toContain('delete_media_file');
+    expect(screen.getByLabelText('Display Name')).toBeInTheDocument();
+    confirm.mockRestore();
   });
 });
 
