@@ -168,6 +168,10 @@ describe('quick captures and removed media', () => {
     assert.equal((await cards())[10], 'Older capture 10');
     await page.$eval('section[aria-label="Quick Capture"]', (s) => s.scrollIntoView({ block: 'start' }));
     await page.screenshot({ path: join(outDir, 'captures-show-all-1.00.png') });
+    await setZoom(page, 1.35);
+    await page.$eval('section[aria-label="Quick Capture"]', (s) => s.scrollIntoView({ block: 'start' }));
+    await page.screenshot({ path: join(outDir, 'captures-show-all-1.35.png') });
+    await setZoom(page, 1);
     await clickButton(page, 'Show newest 8');
     await until(page, () => document.querySelectorAll('.quick-capture-inbox-scroll article').length === 8);
   });
@@ -245,7 +249,7 @@ describe('quick captures and removed media', () => {
     await clickAt(page, await buttonIn(await cardOf('Board bring-up'), 'Board bring-up'));
     await until(page, () => document.body.innerText.includes('Edit Session'));
     assert.ok((await text(page)).includes('Board bring-up'));
-    await clickButton(page, 'Back to Workspace');
+    await clickButton(page, 'Back');
     await until(page, () => document.body.innerText.includes('Focus Workspace'));
   });
 
@@ -272,5 +276,9 @@ describe('quick captures and removed media', () => {
     await until(page, () => document.body.innerText.includes('pcb-side.png (deleted)'));
     await page.$eval('section[aria-label="Attached Media"]', (s) => s.scrollIntoView({ block: 'center' }));
     await page.screenshot({ path: join(outDir, 'session-media-deleted-1.00.png') });
+    await setZoom(page, 1.35);
+    await page.$eval('section[aria-label="Attached Media"]', (s) => s.scrollIntoView({ block: 'center' }));
+    await page.screenshot({ path: join(outDir, 'session-media-deleted-1.35.png') });
+    await setZoom(page, 1);
   });
 });
