@@ -242,6 +242,16 @@ describe('quick captures and removed media', () => {
     await program.answerConfirmation({ accept: true });
     await clicking;
     await until(page, () => document.body.innerText.includes('Save Session Inside Vorrel'));
+    // The saved session cites the photo this form holds: Remove lets only the form go.
+    await until(page, () => document.querySelectorAll('.attachedMediaCard').length === 1);
+    clicking = clickAt(page, await page.$('.attachedMediaCard .attachedMediaFooter button'));
+    assert.equal(
+      (await program.answerConfirmation({ accept: true })).text.trim(),
+      'Remove "pcb-side.png" from this form?\n\n1 saved session cites it, so its copy stays in the vorrel.',
+    );
+    await clicking;
+    await until(page, () => document.querySelectorAll('.attachedMediaCard').length === 0);
+    assert.ok(existsSync(join(captureFolder, 'pcb-side.png')));
     await clickButton(page, 'Cancel');
     await until(page, () => document.body.innerText.includes('Focus Workspace'));
     assert.deepEqual(sessionFiles(), [saved]);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deleteMediaQuestion, removeAttachmentQuestion } from './media-questions';
+import { deleteMediaQuestion, removeAttachmentQuestion, removeCitedAttachmentQuestion } from './media-questions';
 
 describe('the questions before a media file is deleted', () => {
   it.each([
@@ -10,10 +10,14 @@ describe('the questions before a media file is deleted', () => {
     expect(deleteMediaQuestion(citing)).toBe(question);
   });
 
+  it('a form, a file no saved session cites: its copy goes too', () => {
+    expect(removeAttachmentQuestion('pcb-top.png')).toBe('Remove "pcb-top.png" from this form and delete its copy from the vorrel?');
+  });
+
   it.each([
-    [0, 'Remove "pcb-top.png" from this form and delete its copy from the vorrel?'],
-    [2, 'Remove "pcb-top.png" from this form and delete its copy from the vorrel?\n\n2 saved sessions cite it and will show it as "(deleted)".'],
-  ])('a form, %i citing', (citing, question) => {
-    expect(removeAttachmentQuestion('pcb-top.png', citing)).toBe(question);
+    [1, 'Remove "pcb-top.png" from this form?\n\n1 saved session cites it, so its copy stays in the vorrel.'],
+    [2, 'Remove "pcb-top.png" from this form?\n\n2 saved sessions cite it, so its copy stays in the vorrel.'],
+  ])('a form, a file %i saved sessions cite: only the form lets go', (citing, question) => {
+    expect(removeCitedAttachmentQuestion('pcb-top.png', citing)).toBe(question);
   });
 });

@@ -1,5 +1,5 @@
 import { withDisplayOverride } from '../../lib/display-overrides';
-import { removeAttachmentQuestion } from '../../lib/media-questions';
+import { removeAttachmentQuestion, removeCitedAttachmentQuestion } from '../../lib/media-questions';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
@@ -59,13 +59,25 @@ export function createSessionHandlers(
     await reload();
   };
 
-  // The copied file leaves the vorrel, not only the form: asked first, naming the saved sessions that cite
-  // it (a promoted capture's file may be cited by the session it was promoted to before).
+  // Asked first. The copied file leaves the vorrel with the form's entry, unless saved sessions cite it (one
+  // promoted from the same capture, say): then only the form lets go, and their evidence stays.
   const removeAttached = async (list: AttachedMediaList, index: number, record: MediaRecord, status: string) => {
     screen.clearMessages();
+    let citing: number;
     try {
-      const citing = await invoke('list_sessions_citing_media', { path, media: record.path });
-      if (!window.confirm(removeAttachmentQuestion(record.file_name, citing.length))) return;
+      citing = (await invoke('list_sessions_citing_media', { path, media: record.path })).length;
+    } catch (failure) {
+      screen.showError(failure);
+      return;
+    }
+    if (citing > 0) {
+      if (!window.confirm(removeCitedAttachmentQuestion(record.file_name, citing))) return;
+      dispatch({ type: 'attachedMediaRemoved', list, index });
+      screen.showStatus(`${status} Its copy stays for the saved sessions that cite it.`);
+      return;
+    }
+    if (!window.confirm(removeAttachmentQuestion(record.file_name))) return;
+    try {
       await invoke('delete_media_file', { path: record.path });
     } catch (failure) {
       screen.showError(failure);

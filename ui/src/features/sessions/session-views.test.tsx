@@ -185,19 +185,35 @@ describe('the new-session form', () => {
     confirm.mockRestore();
   });
 
-  it('Remove asks first, naming the saved sessions that cite the file; No keeps the file and the form', async () => {
-    const bridge = openNewSessionForm({ list_sessions_citing_media: () => [entry] });
+  it('Remove asks first; No keeps the file and the form', async () => {
+    const bridge = openNewSessionForm();
     click('Attach Media');
     await screen.findByLabelText('Display Name');
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     click('Remove');
     await waitFor(() =>
-      expect(confirm).toHaveBeenCalledWith(
-        `Remove "${photo.file_name}" from this form and delete its copy from the vorrel?\n\n1 saved session cites it and will show it as "(deleted)".`,
-      ),
+      expect(confirm).toHaveBeenCalledWith(`Remove "${photo.file_name}" from this form and delete its copy from the vorrel?`),
     );
+    expect(bridge.calls.find((call) => call.name === 'list_sessions_citing_media')?.args).toEqual({ path, media: photo.path });
     expect(bridge.names()).not.toContain('delete_media_file');
     expect(screen.getByLabelText('Display Name')).toBeInTheDocument();
+    confirm.mockRestore();
+  });
+
+  it('Remove of a file saved sessions cite lets only the form go: the copy stays for them', async () => {
+    const bridge = openNewSessionForm({ list_sessions_citing_media: () => [entry] });
+    click('Attach Media');
+    await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    click('Remove');
+    expect(
+      await screen.findByText('Attached media removed. Its copy stays for the saved sessions that cite it.'),
+    ).toBeInTheDocument();
+    expect(confirm).toHaveBeenCalledWith(
+      `Remove "${photo.file_name}" from this form?\n\n1 saved session cites it, so its copy stays in the vorrel.`,
+    );
+    expect(bridge.names()).not.toContain('delete_media_file');
+    expect(screen.queryByLabelText('Display Name')).toBeNull();
     confirm.mockRestore();
   });
 });
