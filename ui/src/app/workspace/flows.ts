@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { actionDraftKey, draftWithoutMedia, formFromStoredDraft, freshActionForm, storedActionDraft, type ActionSessionDraft } from '../../features/actions/action-session-draft';
 import { stripTags } from '../../features/actions/action-rules';
 import { promotedStatus, sessionDraftFromCapture } from '../../features/capture/capture-promotion';
-import { browserStorage, updateStoredCaptures, withCapturePromoted, withMediaForgotten, type QuickCapture } from '../../features/capture/capture-store';
+import { browserStorage, updateStoredCaptures, withCapturePromoted, withMediaForgotten, withPromotionForgotten, type QuickCapture } from '../../features/capture/capture-store';
 import type { DirectionHandlers } from '../../features/direction/direction-handlers';
 import type { MediaAction, MediaMetadataDraft, MediaState } from '../../features/media/media-state';
 import { harvestNextSteps } from '../../features/sessions/next-step-harvest';
@@ -57,6 +57,11 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
     // The capture's stored record, as it is now, takes the mark of the session it became.
     captureSessionSaved: (captureId: string, session: PromotedSession) => {
       updateStoredCaptures(browserStorage, path, (captures) => withCapturePromoted(captures, captureId, session));
+    },
+
+    // A deleted session is no capture's session any more.
+    sessionFileDeleted: (sessionPath: string) => {
+      updateStoredCaptures(browserStorage, path, (captures) => withPromotionForgotten(captures, sessionPath));
     },
 
     // An action opens the session saved from it, else its stored draft, else a fresh form for it.

@@ -46,6 +46,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
         linkedSessionSaved: flows.linkedSessionSaved,
         mediaDeleted: flows.mediaFileDeleted,
         captureSessionSaved: flows.captureSessionSaved,
+        sessionDeleted: flows.sessionFileDeleted,
       }),
       media: createMediaHandlers(screen, slice('media'), {
         reload,

@@ -11,6 +11,7 @@ import {
   withCaptureAdded,
   withCaptureDeleted,
   withCapturePromoted,
+  withPromotionForgotten,
   writeCaptures,
   type CaptureClock,
   type CaptureStorage,
@@ -190,6 +191,15 @@ describe('the mark of the session a capture became', () => {
     expect(marked).toEqual([capture('a'), capture('b', { promotedTo: session })]);
     // A capture deleted meanwhile (in another window) is not brought back.
     expect(withCapturePromoted([capture('a')], 'b', session)).toBeNull();
+  });
+
+  it('a deleted session takes its marks with it, and only its own', () => {
+    const other = { path: `${vorrel}/sessions/6-other.md`, title: 'Other' };
+    const list = [capture('a', { promotedTo: session }), capture('b', { promotedTo: other }), capture('c', { promotedTo: session })];
+    const kept = withPromotionForgotten(list, session.path);
+    expect(kept).toEqual([capture('a'), capture('b', { promotedTo: other }), capture('c')]);
+    expect(kept!.map((c) => 'promotedTo' in c)).toEqual([false, true, false]);
+    expect(withPromotionForgotten(kept!, session.path)).toBeNull();
   });
 
   it.each<[string, unknown, QuickCapture['promotedTo']]>([

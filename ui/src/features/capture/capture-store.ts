@@ -201,3 +201,15 @@ export function withCapturePromoted(
   if (!captures.some((capture) => capture.id === id)) return null;
   return captures.map((capture) => (capture.id === id ? { ...capture, promotedTo: { ...session } } : capture));
 }
+
+// The captures without their mark of the session at `sessionPath`, which was deleted: promoting one again
+// then makes no second copy of anything. Null when none was marked with it.
+export function withPromotionForgotten(captures: readonly QuickCapture[], sessionPath: string): QuickCapture[] | null {
+  if (!captures.some((capture) => capture.promotedTo?.path === sessionPath)) return null;
+  return captures.map((capture) => {
+    if (capture.promotedTo?.path !== sessionPath) return capture;
+    const rest = { ...capture };
+    delete rest.promotedTo;
+    return rest;
+  });
+}

@@ -22,6 +22,8 @@ export interface SessionNeighbours {
   mediaDeleted?: (mediaPath: string) => void;
   // A new session saved from a form a quick capture was promoted to: the capture is marked with it.
   captureSessionSaved?: (captureId: string, session: PromotedSession) => void;
+  // A session document was deleted: records that named it as a capture's session let go.
+  sessionDeleted?: (sessionPath: string) => void;
 }
 
 // The session a quick capture became: where it is and the title it was saved with.
@@ -39,7 +41,7 @@ function attachment({ file_name, path, category, media_type, display_name, capti
 export function createSessionHandlers(
   screen: ScreenContext,
   { state, dispatch }: Slice<SessionsState, SessionsAction>,
-  { reload, sessionSaved, linkedSessionSaved, mediaDeleted, captureSessionSaved }: SessionNeighbours,
+  { reload, sessionSaved, linkedSessionSaved, mediaDeleted, captureSessionSaved, sessionDeleted }: SessionNeighbours,
 ) {
   const { path, invoke } = screen;
 
@@ -158,6 +160,7 @@ export function createSessionHandlers(
         return;
       }
       dispatch({ type: 'sessionDeleted', path: session.path });
+      sessionDeleted?.(session.path);
       screen.showStatus('Session deleted.');
       await reload();
     },
