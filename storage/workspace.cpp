@@ -96,11 +96,11 @@ Vorrel listed_vorrel(fs::path const& folder) {
 
 Result<std::optional<Vorrel>> existing_vorrel(platform::Environment const& environment,
                                               std::string_view name) {
-    auto const [slug, folder] = TRY(vorrel_folder(environment, name));
+    auto const place = TRY(vorrel_folder(environment, name));
     std::error_code error;
-    if (!fs::is_directory(folder, error))
+    if (!fs::is_directory(place.folder, error))
         return std::optional<Vorrel>{};
-    return std::optional<Vorrel>{listed_vorrel(folder)};
+    return std::optional<Vorrel>{listed_vorrel(place.folder)};
 }
 
 Result<Vorrel> create_vorrel(platform::Environment const& environment, std::string_view name,
