@@ -21,6 +21,9 @@ struct EntryStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t modified_seconds = 0; // 0 for a time before 1970
+    std::uint64_t size = 0;
+    // The modification time as finely as the file system keeps it, in nanoseconds since the Unix epoch.
+    std::int64_t modified_nanoseconds = 0;
 };
 
 // One open folder. On POSIX entries are named relative to it, so a listing of thousands of files builds no
