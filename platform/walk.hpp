@@ -88,6 +88,10 @@ class WalkVisitor {
     // Asked first for every entry, from its name and what the listing says alone: false skips it without a
     // look of its own, which is most of the cost of a walk.
     virtual bool wants(std::string_view name, EntryType listed) = 0;
+    // Whether a wanted entry that the listing calls a regular file needs a look of its own; without one it
+    // is handed over with its type alone (no identity, size or times). For a visitor that needs no more of
+    // some files than their names.
+    virtual bool looks_at(std::string_view) { return true; }
     // Every wanted entry that is not a folder (links followed): files, links to nowhere, pipes, devices.
     virtual Result<void> file(WalkedFile const& file) = 0;
 };

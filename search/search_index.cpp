@@ -65,7 +65,6 @@ struct Found {
     std::int64_t modified = 0;
     std::int64_t size2 = -1;
     std::int64_t modified2 = -1;
-    std::uint64_t seconds = 0; // a media file's modification time, as the media listing gives it
 };
 
 // One file as the index holds it.
@@ -108,8 +107,7 @@ class Scan {
         m_found.push_back(Found{.key = std::move(key),
                                 .kind = kind,
                                 .size = static_cast<std::int64_t>(status.size),
-                                .modified = status.modified_nanoseconds,
-                                .seconds = status.modified_seconds});
+                                .modified = status.modified_nanoseconds});
     }
 
     std::string key_of(std::string const& full) const { return full.substr(m_prefix); }
@@ -177,6 +175,11 @@ class Scan {
             bool wants(std::string_view name, platform::EntryType) override {
                 return !platform::is_writer_temporary(name);
             }
+            // What is indexed of a media file is its name and its metadata file: only the metadata files
+            // need their size and time, and a check of thousands of media files looks at half of them.
+            bool looks_at(std::string_view name) override {
+                return name.ends_with(metadata_suffix) && text::is_valid_utf8(name);
+            }
             Result<void> file(platform::WalkedFile const& file) override {
                 if (file.status.type != platform::EntryType::File)
                     return {};
@@ -190,7 +193,7 @@ class Scan {
                 // The media folder's own starting note is found as a note.
                 if (!file.top && file.name.ends_with(notes_suffix))
                     return {};
-                scan.add(std::move(key), Kind::Media, file.status);
+                scan.m_found.push_back(Found{.key = std::move(key), .kind = Kind::Media});
                 return {};
             }
         } visitor(*this);
@@ -201,6 +204,7 @@ class Scan {
         if (!workspace)
             return {};
         std::size_t const first = m_found.size();
+        visitor.metadata.reserve(m_found.capacity());
         TRY(platform::walk_tree(platform::utf8_of(folder), visitor, *workspace));
         for (std::size_t i = first; i < m_found.size(); ++i) {
             auto const described = visitor.metadata.find(m_found[i].key);
@@ -234,7 +238,10 @@ Content read_content(Found const& found, fs::path const& vorrel) {
         out.title = metadata ? metadata->display_name : storage::media_display_name(path);
         out.body =
             indexable_text((metadata ? metadata->caption : std::string()) + "\n" + text::to_valid_utf8(name));
-        out.timestamp = found.seconds;
+        // Its time, as the media listing gives it, is read when the file is indexed.
+        auto const status = platform::file_status(path, platform::Links::Follow);
+        out.timestamp =
+            status && status->modified_seconds > 0 ? static_cast<std::uint64_t>(status->modified_seconds) : 0;
         return out;
     }
     // A document that cannot be read, or is not text, is found by its name alone, as it lists.
@@ -417,6 +424,7 @@ class Index {
 
     Result<Work> compare(std::vector<Found> const& found) {
         std::unordered_map<std::string, Indexed> indexed;
+        indexed.reserve(found.size() + found.size() / 4);
         auto rows = TRY(m_db.prepare("SELECT path, id, size, modified, size2, modified2 FROM files"));
         while (TRY(rows.step()))
             indexed.emplace(
