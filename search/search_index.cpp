@@ -512,8 +512,13 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     db = TRY(Database::open(file));
     // Another process (the command-line program beside the desktop one) may hold the write lock a while.
     sqlite3_busy_timeout(db.handle(), 10'000);
-    TRY(db.execute("PRAGMA journal_mode = WAL"));
+    // A rollback journal: a first build then writes each page once, where a write-ahead log would write it
+    // twice (into the log, then into the database). Readers wait for a writer only while it commits.
+    TRY(db.execute("PRAGMA journal_mode = TRUNCATE"));
     TRY(db.execute("PRAGMA synchronous = NORMAL"));
+    // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
+    // rather than spilling and rewriting them as the full-text index merges its segments.
+    TRY(db.execute("PRAGMA cache_size = -65536"));
     Index index(db, owner);
     TRY(index.prepare());
     auto const found = TRY(Scan(vorrel).run());
