@@ -527,7 +527,7 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     auto const found = TRY(Scan(vorrel).run());
     TRY(index.refresh(found, vorrel));
     auto hits = index.query(expression, limit, vorrel);
-    if (hits || db.damaged() || hits.error().find("fts5:") == std::string::npos)
+    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
         return hits;
     // The expression is built to parse; should the search language still refuse it, the user's text is
     // searched again as plain words.
