@@ -180,6 +180,8 @@ def search_benchmarks(args):
     """
     vorrel = Path(args.vorrel)
     count = sum(1 for p in (vorrel / "sessions").iterdir() if p.name.endswith(".md"))
+    media = sum(1 for p in (vorrel / "media").rglob("*") if p.is_file() and not p.name.endswith(".vorrel-media.json"))
+    what = f"{count} sessions" + (f" and {media} media files" if media else "")
     cache = Path(args.scratch) / f"search-cache-{count}"
     env = {**os.environ, "HOME": str(vorrel.parent.parent.parent), "XDG_CACHE_HOME": str(cache)}
     search = [args.cli, "search", str(vorrel)]
@@ -187,7 +189,7 @@ def search_benchmarks(args):
     read_all = Contender("floor: plain read of every document (sessions, media walk and metadata)",
                          [args.pack_floor, str(vorrel), "--read-metadata"])
     results = []
-    compare(f"first search over {count} sessions and their media, the index built from nothing", read_all,
+    compare(f"first search over {what}, the index built from nothing", read_all,
             Contender("vorrel search PATH WORD, no index", ["sh", "-c", 'rm -rf "$0" && exec "$@"', str(cache),
                                                             *search, args.word], env=env),
             args.runs, "<= 3x", lambda r, f, s: r <= 3, results)
@@ -195,10 +197,10 @@ def search_benchmarks(args):
     # older than that by now, and the warm-up round settles the index.
     time.sleep(2.5)
     run_once([*search, args.word], env=env)
-    compare(f"freshness check over {count} sessions and their media, nothing changed (a word found nowhere)",
+    compare(f"freshness check over {what}, nothing changed (a word found nowhere)",
             read_all, Contender("vorrel search PATH zqxjv", [*search, "zqxjv"], env=env),
             args.runs, "<= 0.2x", lambda r, f, s: r <= 0.2, results)
-    compare(f"warm query '{args.word}' over {count} sessions, index current",
+    compare(f"warm query '{args.word}' over {what}, index current",
             Contender(f"grep -ril {args.word} sessions/", ["grep", "-ril", args.word, str(vorrel / "sessions")]),
             Contender(f"vorrel search PATH {args.word}", [*search, args.word], env=env),
             args.runs, "<= 0.1x", lambda r, f, s: r <= 0.1, results,

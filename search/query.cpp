@@ -4,8 +4,9 @@ namespace vorrel::search {
 
 namespace {
 
+// White space and the other control characters (a NUL among them), which no word holds.
 bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
 }
 
 // Whether the index's tokenizer can find a token in the word: any letter or digit. Bytes beyond ASCII are
@@ -105,10 +106,6 @@ Excerpt excerpt_from_marked(std::string_view marked) {
     std::uint32_t open_at = 0;
     bool open = false;
     for (char c : marked) {
-        if (is_space(c)) {
-            pending_space = !out.text.empty();
-            continue;
-        }
         if (c == mark_open) {
             if (pending_space) {
                 out.text.push_back(' ');
@@ -123,6 +120,10 @@ Excerpt excerpt_from_marked(std::string_view marked) {
             if (open && points > open_at)
                 out.marks.push_back({open_at, points});
             open = false;
+            continue;
+        }
+        if (is_space(c)) {
+            pending_space = !out.text.empty();
             continue;
         }
         if (pending_space) {

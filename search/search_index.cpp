@@ -515,7 +515,10 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     // A rollback journal: a first build then writes each page once, where a write-ahead log would write it
     // twice (into the log, then into the database). Readers wait for a writer only while it commits.
     TRY(db.execute("PRAGMA journal_mode = TRUNCATE"));
-    TRY(db.execute("PRAGMA synchronous = NORMAL"));
+    // Derived data, built again whenever it is found damaged: no write waits for the disk. (A first build
+    // flushing its tens of megabytes took longer than building them on a busy disk.) A program that dies
+    // mid-write is still safe with the journal; only a crash of the whole system may damage the file.
+    TRY(db.execute("PRAGMA synchronous = OFF"));
     // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
     // rather than spilling and rewriting them as the full-text index merges its segments.
     TRY(db.execute("PRAGMA cache_size = -65536"));
@@ -524,7 +527,7 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     auto const found = TRY(Scan(vorrel).run());
     TRY(index.refresh(found, vorrel));
     auto hits = index.query(expression, limit, vorrel);
-    if (hits || db.damaged() || hits.error().find("fts5:") == std::string::npos)
+    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
         return hits;
     // The expression is built to parse; should the search language still refuse it, the user's text is
     // searched again as plain words.

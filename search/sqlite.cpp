@@ -13,7 +13,7 @@ Database::~Database() {
 }
 
 Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_damaged(other.m_damaged) {}
+    : m_db(std::exchange(other.m_db, nullptr)), m_damaged(other.m_damaged), m_failure(other.m_failure) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -21,6 +21,7 @@ Database& Database::operator=(Database&& other) noexcept {
             sqlite3_close_v2(m_db);
         m_db = std::exchange(other.m_db, nullptr);
         m_damaged = other.m_damaged;
+        m_failure = other.m_failure;
     }
     return *this;
 }
@@ -39,6 +40,7 @@ Result<Database> Database::open(std::filesystem::path const& file) {
 Error Database::error(std::string_view doing) {
     int const code = m_db ? sqlite3_errcode(m_db) & 0xff : SQLITE_CANTOPEN;
     m_damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    m_failure = code;
     std::string text = "Search index failed while " + std::string(doing) + ": ";
     text += m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
     return Error{std::move(text)};

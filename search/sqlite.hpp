@@ -31,6 +31,8 @@ class Database {
 
     // The last failure was the file's fault: damaged, not a database, or cut short.
     bool damaged() const { return m_damaged; }
+    // The primary result code of the last failure (SQLITE_ERROR for a statement SQLite refused to run).
+    int failure() const { return m_failure; }
     sqlite3* handle() const { return m_db; }
 
     Error error(std::string_view doing);
@@ -38,6 +40,7 @@ class Database {
   private:
     sqlite3* m_db = nullptr;
     bool m_damaged = false;
+    int m_failure = 0;
     friend class Statement;
 };
 

@@ -26,6 +26,7 @@ TEST(MatchExpression, QuotesEveryWordSoNoUserTextIsSyntax) {
         {"", ""},
         {"   ", ""},
         {"café ", R"("café")"},
+        {std::string_view("ny\0lon\x7f\tpetg\x01", 13), R"("ny" "lon" "petg")"},
         {"—", R"("—"*)"},
     };
     for (auto const& c : cases)
@@ -47,6 +48,8 @@ TEST(Excerpt, MarksAreCodePointOffsetsOfOneLineOfText) {
          "b\x02",
          {"ab", {{0, 1}, {1, 2}}}},
         {"no match here", {"no match here", {}}},
+        // Other control characters are white space too: the excerpt is one line of plain text.
+        {"a\x03\x7f b\x1b", {"a b", {}}},
         // An emoji is one code point of four bytes.
         {"\xf0\x9f\x94\xa7 \x01gear\x02", {"\xf0\x9f\x94\xa7 gear", {{2, 6}}}},
         {"\x01\x02"
