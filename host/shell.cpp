@@ -71,6 +71,32 @@ void Shell::open_window(WindowRequest const& request, bool centred) {
     window->show();
 }
 
+WindowRequest launcher_request() {
+    return WindowRequest{
+        .label = QString::fromLatin1(launcher_label.data(), launcher_label.size()),
+        .title = QString::fromLatin1(launcher_title.data(), launcher_title.size()),
+        .address = QStringLiteral("/index.html"),
+        .width = launcher_width,
+        .height = launcher_height,
+    };
+}
+
+void Shell::show_launcher() {
+    AppWindow* launcher = nullptr;
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<AppWindow*>(widget);
+            window && window->label() == QLatin1String(launcher_label.data(), launcher_label.size()))
+            launcher = window;
+    if (!launcher) {
+        open_window(launcher_request(), false);
+        return;
+    }
+    if (launcher->isMinimized())
+        launcher->showNormal();
+    launcher->raise();
+    launcher->activateWindow();
+}
+
 void Shell::close_all_windows() {
     for (auto* widget : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<AppWindow*>(widget))
