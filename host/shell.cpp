@@ -1,5 +1,6 @@
 #include "host/shell.hpp"
 
+#include "host/activation.hpp"
 #include "host/config.hpp"
 #include "host/schemes.hpp"
 #include "host/scripts.hpp"
@@ -91,10 +92,7 @@ void Shell::show_launcher() {
         open_window(launcher_request(), false);
         return;
     }
-    if (launcher->isMinimized())
-        launcher->showNormal();
-    launcher->raise();
-    launcher->activateWindow();
+    bring_to_front(*launcher);
 }
 
 void Shell::close_all_windows() {

@@ -1,0 +1,76 @@
+#include "host/activation.hpp"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#if defined(VORREL_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace vorrel::host {
+
+#if defined(VORREL_HAVE_XCB)
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
+    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    xcb_atom_t const out = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return out;
+}
+
+bool window_manager_running(xcb_connection_t* connection, xcb_window_t root) {
+    auto cookie = xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                                   XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool const running = reply && xcb_get_property_value_length(reply) > 0;
+    std::free(reply);
+    return running;
+}
+
+void activate_on_x11(xcb_connection_t* connection, QWidget& widget) {
+    auto const window = static_cast<xcb_window_t>(widget.winId());
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return;
+    if (window_manager_running(connection, screen->root)) {
+        // Source 2 (a pager acting for the user): window managers honour it without their focus-stealing
+        // check.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(connection, "_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<char const*>(&message));
+    } else {
+        // No window manager: the program stacks and focuses the window itself.
+        uint32_t const above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(connection);
+}
+
+} // namespace
+#endif
+
+void bring_to_front(QWidget& window) {
+    if (window.isMinimized())
+        window.showNormal();
+    window.raise();
+    window.activateWindow();
+#if defined(VORREL_HAVE_XCB)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        activate_on_x11(x11->connection(), window);
+#endif
+}
+
+} // namespace vorrel::host
