@@ -1,7 +1,9 @@
 #include "host/activation.hpp"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #if defined(VORREL_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -62,14 +64,48 @@ void activate_on_x11(xcb_connection_t* connection, QWidget& widget) {
 } // namespace
 #endif
 
+#if defined(VORREL_HAVE_XCB)
+namespace {
+
+// A window just opened is not on the screen yet, and the X server refuses the focus for it: the request
+// waits for the window's first exposure.
+class ActivateWhenExposed final : public QObject {
+  public:
+    ActivateWhenExposed(xcb_connection_t* connection, QWidget& widget)
+        : QObject(widget.windowHandle()), m_connection(connection), m_widget(widget) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            activate_on_x11(m_connection, m_widget);
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    xcb_connection_t* m_connection;
+    QWidget& m_widget;
+};
+
+} // namespace
+#endif
+
 void bring_to_front(QWidget& window) {
     if (window.isMinimized())
         window.showNormal();
     window.raise();
     window.activateWindow();
 #if defined(VORREL_HAVE_XCB)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    QWindow* handle = window.windowHandle();
+    if (handle && handle->isExposed()) {
         activate_on_x11(x11->connection(), window);
+    } else if (handle) {
+        handle->installEventFilter(new ActivateWhenExposed(x11->connection(), window));
+    }
 #endif
 }
 

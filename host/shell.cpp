@@ -82,17 +82,28 @@ WindowRequest launcher_request() {
     };
 }
 
-void Shell::show_launcher() {
-    AppWindow* launcher = nullptr;
+namespace {
+
+// The launcher on the screen; one that was closed is hidden until it is deleted.
+AppWindow* find_launcher() {
     for (auto* widget : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<AppWindow*>(widget);
-            window && window->label() == QLatin1String(launcher_label.data(), launcher_label.size()))
-            launcher = window;
+            window && window->isVisible() &&
+            window->label() == QLatin1String(launcher_label.data(), launcher_label.size()))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+void Shell::show_launcher() {
+    AppWindow* launcher = find_launcher();
     if (!launcher) {
         open_window(launcher_request(), false);
-        return;
+        launcher = find_launcher();
     }
-    bring_to_front(*launcher);
+    if (launcher)
+        bring_to_front(*launcher);
 }
 
 void Shell::close_all_windows() {

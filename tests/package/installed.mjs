@@ -18,6 +18,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(resolve(here, '../e2e/package.json'))('puppeteer-core');
 const [program, desktopFile] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const began = Date.now();
+const say = (text) => console.log(`${text} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
 
 async function waitUntil(check, what, timeout = 30000) {
   const deadline = Date.now() + timeout;
@@ -109,7 +111,7 @@ let again;
 try {
   first = await start();
   const { browser, launcher } = await launcherPainted(first, 'No vorrels found yet.');
-  console.log('the installed program painted its launcher');
+  say('the installed program painted its launcher');
 
   const wmClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(desktopFile, 'utf8'))[1];
   const [launcherWindow] = x(first.child.pid).windows.filter((w) => w.title === 'project-vorrel');
@@ -142,14 +144,30 @@ try {
   const secondStarted = Date.now();
   const ended = await Promise.race([second.exited, sleep(10000).then(() => null)]);
   assert.deepEqual(ended, { code: 0, signal: null }, 'the second start ended by itself, with success');
-  console.log(`the second start ended after ${Date.now() - secondStarted} ms`);
+  say(`the second start ended after ${Date.now() - secondStarted} ms`);
   await waitUntil(async () => launcher.evaluate(() => document.hasFocus()), 'the launcher to get the focus');
   const after = x(first.child.pid);
   assert.equal(after.windows.at(-1).id, launcherWindow.id, 'the launcher is raised above the workspace window');
   assert.equal(after.focus, launcherWindow.id, 'the launcher has the keyboard focus');
   assert.equal(printed(second), '', 'the second start printed nothing');
-  assert.equal(printed(first), '', 'the first start printed nothing');
+
+  // With the launcher closed (a workspace window keeps the program running), a start opens it again. The
+  // DevTools client lets go of the pages first: the engine warns when a page it inspects is closed.
   browser.disconnect();
+  execFileSync('/usr/bin/python3', [join(here, '../e2e/x-windows.py'), 'close', String(first.child.pid), 'project-vorrel']);
+  await waitUntil(() => !x(first.child.pid).windows.some((w) => w.title === 'project-vorrel'), 'the launcher to close');
+  const third = await start();
+  assert.deepEqual(await Promise.race([third.exited, sleep(10000).then(() => null)]), { code: 0, signal: null });
+  const reopened = await waitUntil(
+    () => x(first.child.pid).windows.find((w) => w.title === 'project-vorrel'),
+    'the launcher to open again',
+  );
+  const { browser: again1, launcher: newLauncher } = await launcherPainted(first, 'Rover');
+  assert.equal(await newLauncher.evaluate(() => document.hasFocus()), true, 'the new launcher has the focus');
+  again1.disconnect();
+  assert.equal(printed(third), '', 'the third start printed nothing');
+  assert.equal(printed(first), '', 'the first start printed nothing');
+  say(`a start with the launcher closed opened it again (window ${reopened.id})`);
 
   // Killed, the program leaves its socket; the next start is not blocked by it and prints nothing either.
   assert.equal(sockets().length, 1, 'the running program has one socket');
@@ -160,12 +178,14 @@ try {
   const painted = await launcherPainted(again, 'Rover');
   painted.browser.disconnect();
   assert.equal(printed(again), '', 'the start after the killed program printed nothing');
-  console.log('a start after a killed program painted its launcher');
+  say('a start after a killed program painted its launcher');
   await stop(again);
   assert.deepEqual(again.exit, { code: 0, signal: null }, 'the program ended normally on SIGTERM');
   assert.deepEqual(sockets(), [], 'the socket is gone once the program ended');
-  console.log('nothing was printed on any start');
+  say('nothing was printed on any start');
 } finally {
   for (const started of [first, again]) if (started && !started.exit) await stop(started, 'SIGKILL');
   rmSync(home, { recursive: true, force: true });
 }
+// The ended programs' pipes and the DevTools client's sockets may hold the event loop for a while.
+process.exit(0);
