@@ -2,8 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
+
+#include <algorithm>
 
 namespace vorrel::host {
 
@@ -12,6 +16,7 @@ namespace {
 constexpr int connect_ms = 2000;
 // The running instance answers from its event loop; one that does not within this time is stuck.
 constexpr int answer_ms = 5000;
+constexpr int retry_ms = 500;
 constexpr int lock_ms = 10000;
 constexpr QByteArrayView raise_word = "raise";
 constexpr QByteArrayView shown_word = "shown\n";
@@ -72,25 +77,38 @@ SingleInstance::Role SingleInstance::claim(QByteArray const& activation_token) {
         return Role::Failed;
     }
 
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (socket.waitForConnected(connect_ms)) {
-        QByteArray request(raise_word.data(), raise_word.size());
-        // The token is one word of printable text; anything else is not passed on.
-        bool const plain = std::all_of(activation_token.begin(), activation_token.end(),
-                                       [](char c) { return c > ' ' && c < 127; });
-        if (!activation_token.isEmpty() && plain && activation_token.size() < 1024)
-            request += ' ' + activation_token;
-        socket.write(request + '\n');
+    QByteArray request(raise_word.data(), raise_word.size());
+    // The token is one word of printable text; anything else is not passed on.
+    bool const plain = std::all_of(activation_token.begin(), activation_token.end(),
+                                   [](char c) { return c > ' ' && c < 127; });
+    if (!activation_token.isEmpty() && plain && activation_token.size() < 1024)
+        request += ' ' + activation_token;
+    request += '\n';
+
+    // An instance that is quitting still holds its socket for a moment without answering, and then lets go
+    // of it: ask again until it answers or is gone, and give up only on one that stays silent.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(m_path);
+        if (!socket.waitForConnected(connect_ms))
+            break;
+        socket.write(request);
         socket.flush();
         QByteArray reply;
-        while (!reply.contains('\n') && socket.waitForReadyRead(answer_ms))
+        while (!reply.contains('\n') && socket.waitForReadyRead(retry_ms))
             reply += socket.readAll();
         if (reply == QByteArray(shown_word.data(), shown_word.size()))
             return Role::Secondary;
-        m_error = QStringLiteral("project-vorrel is already running for this user but did not answer (%1).")
-                      .arg(m_path);
-        return Role::Failed;
+        if (waited.elapsed() > answer_ms) {
+            m_error =
+                QStringLiteral("project-vorrel is already running for this user but did not answer (%1).")
+                    .arg(m_path);
+            return Role::Failed;
+        }
+        socket.abort();
+        QThread::msleep(50);
     }
     // Nobody listens: no socket, or one left by a process that ended without closing it.
     QLocalServer::removeServer(m_path);

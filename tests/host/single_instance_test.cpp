@@ -120,6 +120,21 @@ TEST_F(SingleInstanceTest, AnInstanceThatDoesNotAnswerIsReportedNotDuplicated) {
     EXPECT_TRUE(error.contains(QStringLiteral("did not answer"))) << error.toStdString();
 }
 
+TEST_F(SingleInstanceTest, AStartWhileTheInstanceQuitsBecomesTheNextInstance) {
+    // The instance stops answering as it quits and lets go of its socket a moment later: the start that
+    // came in between takes over instead of failing or handing its request to a program about to end.
+    SingleInstance quitting(path);
+    ASSERT_EQ(quitting.claim(), Role::Primary);
+    auto second = std::async(std::launch::async, [&] {
+        SingleInstance other(path);
+        return std::pair(other.claim(), other.error());
+    });
+    QThread::msleep(1200);
+    quitting.release();
+    auto const [role, error] = second.get();
+    EXPECT_EQ(role, Role::Primary) << error.toStdString();
+}
+
 TEST(InstanceSocketPath, OneSocketForEachHomeAndDataFolder) {
     QString const a = instance_socket_path(QStringLiteral("/run/user/1000"), QStringLiteral("/home/a"),
                                            QStringLiteral("/home/a/.local/share/project-vorrel"));
