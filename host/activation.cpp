@@ -8,6 +8,7 @@
 #if defined(VORREL_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #endif
@@ -20,7 +21,7 @@ namespace {
 xcb_atom_t atom(xcb_connection_t* connection, char const* name) {
     auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    xcb_atom_t const out = reply ? reply->atom : XCB_ATOM_NONE;
+    xcb_atom_t const out = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return out;
 }
@@ -61,6 +62,37 @@ void activate_on_x11(xcb_connection_t* connection, QWidget& widget) {
     xcb_flush(connection);
 }
 
+// Ends the desktop's start-up feedback (the busy pointer, the launching entry in a task bar) of the start
+// that asked for the window: that process showed no window of its own, so it is this one's to end. The
+// message is the start-up notification protocol's "remove", sent to the root window in 20-byte pieces.
+void complete_startup(xcb_connection_t* connection, xcb_window_t window, QByteArray const& startup_id) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen || startup_id.isEmpty())
+        return;
+    QByteArray escaped;
+    for (char c : startup_id) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    QByteArray const message = "remove: ID=\"" + escaped + "\"";
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = window;
+    event.type = atom(connection, "_NET_STARTUP_INFO_BEGIN");
+    xcb_atom_t const more = atom(connection, "_NET_STARTUP_INFO");
+    // The text with its terminating zero byte, the last piece padded with zeros.
+    for (qsizetype offset = 0; offset <= message.size(); offset += 20) {
+        std::memset(event.data.data8, 0, sizeof event.data.data8);
+        std::memcpy(event.data.data8, message.constData() + offset,
+                    std::min<qsizetype>(20, message.size() - offset));
+        xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<char const*>(&event));
+        event.type = more;
+    }
+}
+
 } // namespace
 #endif
 
@@ -91,7 +123,7 @@ class ActivateWhenExposed final : public QObject {
 } // namespace
 #endif
 
-void bring_to_front(QWidget& window) {
+void bring_to_front(QWidget& window, QByteArray const& startup_id) {
     if (window.isMinimized())
         window.showNormal();
     window.raise();
@@ -100,6 +132,8 @@ void bring_to_front(QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         return;
+    if (!startup_id.isEmpty() && window.winId())
+        complete_startup(x11->connection(), static_cast<xcb_window_t>(window.winId()), startup_id);
     QWindow* handle = window.windowHandle();
     if (handle && handle->isExposed()) {
         activate_on_x11(x11->connection(), window);

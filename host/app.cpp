@@ -87,6 +87,11 @@ int run(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(product_name.data(), product_name.size()));
     QApplication::setApplicationVersion(QString::fromLatin1(product_version.data(), product_version.size()));
     QApplication::setDesktopFileName(QString::fromLatin1(application_id.data(), application_id.size()));
+    // The desktop's permission to take the focus belongs to this start: should another program be running,
+    // that one uses it. Read before the application object, which takes both out of the environment.
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        token = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(true);
     application.setWindowIcon(
@@ -94,10 +99,6 @@ int run(int argc, char** argv) {
 
     // Before the web engine starts: a second start must not open the profile the first one uses.
     SingleInstance instance(socket_path());
-    // The desktop's permission to take the focus belongs to this start; the running program uses it.
-    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (token.isEmpty())
-        token = qgetenv("DESKTOP_STARTUP_ID");
     switch (instance.claim(token)) {
     case SingleInstance::Role::Secondary:
         return 0;
@@ -136,14 +137,19 @@ int run(int argc, char** argv) {
         shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()),
                                                 new AssetSchemeHandler(environment, &application));
         shell.open_window(launcher_request(), false);
-        QObject::connect(
-            &instance, &SingleInstance::raise_requested, &application, [&shell](QByteArray const& token) {
-                // On Wayland the compositor lets a window take the focus with the token of the start that
-                // asked.
-                if (!token.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
-                    qputenv("XDG_ACTIVATION_TOKEN", token);
-                shell.show_launcher();
-            });
+        QObject::connect(&instance, &SingleInstance::raise_requested, &application,
+                         [&shell](QByteArray const& token) {
+                             // On Wayland the compositor lets a window take the focus with the token of the
+                             // start that asked; on X11 the token is that start's startup id, which the shell
+                             // completes.
+                             if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+                                 if (!token.isEmpty())
+                                     qputenv("XDG_ACTIVATION_TOKEN", token);
+                                 shell.show_launcher();
+                             } else {
+                                 shell.show_launcher(token);
+                             }
+                         });
         status = application.exec();
     }
     return status;

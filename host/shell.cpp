@@ -96,14 +96,14 @@ AppWindow* find_launcher() {
 
 } // namespace
 
-void Shell::show_launcher() {
+void Shell::show_launcher(QByteArray const& startup_id) {
     AppWindow* launcher = find_launcher();
     if (!launcher) {
         open_window(launcher_request(), false);
         launcher = find_launcher();
     }
     if (launcher)
-        bring_to_front(*launcher);
+        bring_to_front(*launcher, startup_id);
 }
 
 void Shell::close_all_windows() {

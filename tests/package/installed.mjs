@@ -45,7 +45,7 @@ async function freePort() {
 const home = mkdtempSync(join(tmpdir(), 'vorrel-package-home-'));
 
 // Starts the program as the desktop would, keeping everything it prints on either stream.
-async function start() {
+async function start(extraEnv = {}) {
   const port = await freePort();
   const child = spawn(program, [], {
     env: {
@@ -55,6 +55,7 @@ async function start() {
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      ...extraEnv,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
@@ -139,13 +140,21 @@ try {
   const before = x(first.child.pid);
   assert.equal(before.windows.at(-1).id, workspaceWindow.id, 'the workspace window is on top');
 
-  // The second start hands over and ends at once, with success.
-  const second = await start();
+  // The second start hands over and ends at once, with success. Started from a desktop entry on X11, it
+  // carries a startup id, which the running program completes since this start shows no window.
+  const listener = spawn('/usr/bin/python3', [join(here, 'startup-messages.py')], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let messages = '';
+  listener.stdout.on('data', (chunk) => (messages += chunk));
+  await waitUntil(() => messages.startsWith('ready\n'), 'the start-up message listener');
+  const startupId = `vorrel-package-test-${process.pid}_TIME0`;
+  const second = await start({ DESKTOP_STARTUP_ID: startupId });
   const secondStarted = Date.now();
   const ended = await Promise.race([second.exited, sleep(10000).then(() => null)]);
   assert.deepEqual(ended, { code: 0, signal: null }, 'the second start ended by itself, with success');
   say(`the second start ended after ${Date.now() - secondStarted} ms`);
   await waitUntil(async () => launcher.evaluate(() => document.hasFocus()), 'the launcher to get the focus');
+  await waitUntil(() => messages.includes(`remove: ID="${startupId}"\n`), "the second start's startup id to be completed");
+  listener.stdin.end();
   const after = x(first.child.pid);
   assert.equal(after.windows.at(-1).id, launcherWindow.id, 'the launcher is raised above the workspace window');
   assert.equal(after.focus, launcherWindow.id, 'the launcher has the keyboard focus');
@@ -154,8 +163,17 @@ try {
   // With the launcher closed (a workspace window keeps the program running), a start opens it again. The
   // DevTools client lets go of the pages first: the engine warns when a page it inspects is closed.
   browser.disconnect();
-  execFileSync('/usr/bin/python3', [join(here, '../e2e/x-windows.py'), 'close', String(first.child.pid), 'project-vorrel']);
-  await waitUntil(() => !x(first.child.pid).windows.some((w) => w.title === 'project-vorrel'), 'the launcher to close');
+  // As the end-to-end harness does, the close request is sent again should one go unanswered under load.
+  for (let attempt = 1; ; attempt += 1) {
+    execFileSync('/usr/bin/python3', [join(here, '../e2e/x-windows.py'), 'close', String(first.child.pid), 'project-vorrel']);
+    try {
+      await waitUntil(() => !x(first.child.pid).windows.some((w) => w.title === 'project-vorrel'), 'the launcher to close', 7000);
+      break;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      say('the close request went unanswered; sent again');
+    }
+  }
   const third = await start();
   assert.deepEqual(await Promise.race([third.exited, sleep(10000).then(() => null)]), { code: 0, signal: null });
   const reopened = await waitUntil(
