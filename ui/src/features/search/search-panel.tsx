@@ -4,7 +4,7 @@ import { timeText } from '../../lib/display';
 import { resolveSessionType } from '../../lib/session-types';
 import type { SearchHandlers } from './search-handlers';
 import { excerptPieces } from './search-marks';
-import { isBlankQuery, searchNotice, type SearchHit, type SearchState } from './search-state';
+import { isBlankQuery, searchNotice, type SearchHit, type SearchNotice, type SearchState } from './search-state';
 import './search.css';
 
 // The field's id: the workspace's search keys put the keyboard on it from anywhere.
@@ -56,8 +56,7 @@ function ResultOption({ hit, index, active, handlers }: { hit: SearchHit; index:
   );
 }
 
-function Notice({ search }: { search: SearchState }) {
-  const notice = searchNotice(search);
+function Notice({ notice }: { notice: SearchNotice }) {
   switch (notice.kind) {
     case 'hint':
       return <p className="searchNotice">Type to search sessions, the direction, media and starting notes.</p>;
@@ -80,6 +79,7 @@ export function SearchPanel({ search, handlers }: { search: SearchState; handler
   const returnTo = useRef<HTMLElement | null>(null);
   const showList = search.open && !isBlankQuery(search.query) && search.results.length > 0;
   const active = showList && search.active >= 0 ? search.active : -1;
+  const notice = searchNotice(search);
 
   const firstReturn = useRef(search.focusReturns);
   useEffect(() => {
@@ -139,10 +139,10 @@ export function SearchPanel({ search, handlers }: { search: SearchState; handler
         }}
         onKeyDown={onKeyDown}
       />
-      {search.open && (
+      {search.open && (showList || notice.kind !== 'none') && (
         <div className="searchPopup">
           <div role="status" aria-live="polite">
-            <Notice search={search} />
+            <Notice notice={notice} />
           </div>
           {showList && (
             <ul id={listId} role="listbox" aria-label="Search results" className="searchResults">
