@@ -186,11 +186,20 @@ describe('searching the vorrel from the workspace header', () => {
     expect(options()).toEqual([]);
   });
 
-  it('the direction opens its panel on the dashboard, whole and focused', async () => {
+  it.each([
+    ['the dashboard', false],
+    ['the session viewer, after the view has put the keyboard on its heading', true],
+  ])('the direction opens its panel on the dashboard, whole and focused, from %s', async (_, fromViewer) => {
     await openScreen();
-    await searchFor('servo');
+    if (fromViewer) {
+      await searchFor('servo');
+      key(field(), 'Enter');
+      await screen.findByRole('heading', { name: 'Servo horn' });
+    }
+    await searchFor('servo', screen.getAllByRole('button')[0]);
     key(field(), 'ArrowDown');
     key(field(), 'Enter');
+    await screen.findByRole('heading', { name: 'Focus Workspace' });
     await waitFor(() => expect(document.activeElement).toBe(document.querySelector('.directionPanel')));
     expect(screen.getByText('The servo horn slips')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Hide full project context' })).toBeInTheDocument();
