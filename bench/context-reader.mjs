@@ -65,7 +65,7 @@ async function floorRound(page, path) {
     const started = performance.now();
     const bridge = await window.__vorrelBridge;
     const text = await new Promise((r) =>
-      bridge.call('read_context_pack', JSON.stringify({ path: vorrelPath }), (answer) => r(JSON.parse(answer).value)),
+      bridge.call('read_context_pack', JSON.stringify({ path: vorrelPath }), (answer, bare) => r(bare !== undefined ? bare : JSON.parse(answer).value)),
     );
     const readMs = performance.now() - started;
     const box = document.createElement('div');

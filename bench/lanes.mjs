@@ -6,10 +6,12 @@
 //   3. the two ways an answer travels, at sizes from 1 kB to 4 MB: inside the channel's message, and fetched
 //      from the app's scheme (the program started twice, with the threshold moved to either end);
 //   4. memory added per workspace window on the corpus against a bare web view window of the same size
-//      (floor-webview).
+//      (floor-webview): read 1.5 s after the windows painted, and again once they have been idle for
+//      --settle seconds (default 40), by when the engine has collected each page's garbage by itself, as it
+//      does for a window left open.
 //
 // usage: node lanes.mjs --runs N --program PROGRAM --floor FLOOR_WEBVIEW --home HOME --corpus PATH --empty PATH
-//        [--out FILE]
+//        [--out FILE] [--settle SECONDS] [--parts calls,sizes,memory]
 
 import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -26,6 +28,8 @@ for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace
 for (const key of ['runs', 'program', 'floor', 'home', 'corpus', 'empty'])
   if (options[key] === undefined) throw new Error(`lanes.mjs: --${key} is missing`);
 const runs = Number(options.runs);
+const settleMs = 1000 * Number(options.settle ?? 40);
+const parts = new Set((options.parts ?? 'calls,sizes,memory').split(','));
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -42,7 +46,7 @@ function timedCall(page, name, args) {
       const bridge = await window.__vorrelBridge;
       const started = performance.now();
       const envelope = await new Promise((r) =>
-        bridge.call(commandName, JSON.stringify(commandArgs), (text) => r(JSON.parse(text))),
+        bridge.call(commandName, JSON.stringify(commandArgs), (text, bare) => r(bare !== undefined ? { ok: true, value: bare } : JSON.parse(text))),
       );
       if (!envelope.ok) throw new Error(envelope.error);
       return performance.now() - started;
@@ -84,7 +88,7 @@ async function openWorkspace(browser, launcher, path) {
 const samples = { idle: [], during: [], generate: [], read: [], sizes: {}, memory: {} };
 
 // 1 and 2: one program, windows A (corpus) and B (empty vorrel).
-{
+if (parts.has('calls')) {
   const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 300000 });
   try {
     const launcher = await launcherOf(program.browser);
@@ -123,9 +127,9 @@ const samples = { idle: [], during: [], generate: [], read: [], sizes: {}, memor
 // 3: the same reads with every answer inline, then with every answer fetched.
 const sizes = [1e3, 16e3, 64e3, 256e3, 512e3, 1e6, 4e6];
 const sessions = join(options.empty, 'sessions');
-mkdirSync(sessions, { recursive: true });
-for (const size of sizes) writeFileSync(join(sessions, `lanes-${size}.md`), '# Lanes\n' + 'x'.repeat(size));
-for (const [way, threshold] of [['inline', '1000000000000'], ['fetched', '0']]) {
+if (parts.has('sizes')) mkdirSync(sessions, { recursive: true });
+if (parts.has('sizes')) for (const size of sizes) writeFileSync(join(sessions, `lanes-${size}.md`), '# Lanes\n' + 'x'.repeat(size));
+for (const [way, threshold] of parts.has('sizes') ? [['inline', '1000000000000'], ['fetched', '0']] : []) {
   const program = await startProgram(puppeteer, options.program, options.home, {
     env: { VORREL_STREAMED_ANSWER_BYTES: threshold },
   });
@@ -143,26 +147,29 @@ for (const [way, threshold] of [['inline', '1000000000000'], ['fetched', '0']]) 
     await stopProgram(program);
   }
 }
-for (const size of sizes) rmSync(join(sessions, `lanes-${size}.md`));
+if (parts.has('sizes')) for (const size of sizes) rmSync(join(sessions, `lanes-${size}.md`));
 
 // 4: memory added by three more windows, here workspace windows on the corpus, there bare web views.
 const extra = 3;
-async function settledMemory(program) {
+// The memory soon after painting, and once idle for the settling time.
+async function memoryNowAndSettled(program) {
   await sleep(1500);
-  return memoryOf(program.child.pid).pss_mb;
+  const soon = memoryOf(program.child.pid).pss_mb;
+  await sleep(settleMs);
+  return { soon, settled: memoryOf(program.child.pid).pss_mb };
 }
-{
+if (parts.has('memory')) {
   const program = await startProgram(puppeteer, options.program, options.home);
   try {
     const launcher = await launcherOf(program.browser);
-    const before = await settledMemory(program);
+    const before = await memoryNowAndSettled(program);
     for (let i = 0; i < extra; i++) await openWorkspace(program.browser, launcher, options.corpus);
-    samples.memory.subject = { before, after: await settledMemory(program) };
+    samples.memory.subject = { before, after: await memoryNowAndSettled(program) };
   } finally {
     await stopProgram(program);
   }
 }
-for (const views of [1, 1 + extra]) {
+for (const views of parts.has('memory') ? [1, 1 + extra] : []) {
   const home = join(options.home, `floor-${views}`);
   mkdirSync(home, { recursive: true });
   const program = await startProgram(puppeteer, options.floor, home, {
@@ -179,7 +186,7 @@ for (const views of [1, 1 + extra]) {
       if (shown.length === views && shown.every(Boolean)) break;
       await sleep(50);
     }
-    (samples.memory.floor ??= {})[views === 1 ? 'before' : 'after'] = await settledMemory(program);
+    (samples.memory.floor ??= {})[views === 1 ? 'before' : 'after'] = await memoryNowAndSettled(program);
   } finally {
     await stopProgram(program);
     rmSync(home, { recursive: true, force: true });
@@ -187,23 +194,31 @@ for (const views of [1, 1 + extra]) {
 }
 
 process.stdout.write('\n');
-console.log(`another window's start_here_exists, from the DevTools client (${samples.idle.length} rounds, min / median / max)`);
-console.log(`  idle                          ${spread(samples.idle)}`);
-console.log(`  while A generates the pack    ${spread(samples.during)}`);
-console.log(`read_context_pack into the page vs generate_context_pack, in A's page`);
-console.log(`  generate_context_pack         ${spread(samples.generate)}`);
-console.log(`  read_context_pack, parsed     ${spread(samples.read)}`);
-console.log(`  ratio of medians              ${(median(samples.read) / median(samples.generate)).toFixed(2)}x`);
-console.log(`read_session_file round trip by answer size (medians of ${runs * 2}): inline / fetched`);
-for (const size of sizes) {
-  const { inline, fetched } = samples.sizes[size];
-  console.log(`  ${String(size / 1000).padStart(6)} kB  ${median(inline).toFixed(1).padStart(8)} / ${median(fetched).toFixed(1).padStart(8)} ms`);
+if (parts.has('calls')) {
+  console.log(`another window's start_here_exists, from the DevTools client (${samples.idle.length} rounds, min / median / max)`);
+  console.log(`  idle                          ${spread(samples.idle)}`);
+  console.log(`  while A generates the pack    ${spread(samples.during)}`);
+  console.log(`read_context_pack into the page vs generate_context_pack, in A's page`);
+  console.log(`  generate_context_pack         ${spread(samples.generate)}`);
+  console.log(`  read_context_pack, received   ${spread(samples.read)}`);
+  console.log(`  ratio of medians              ${(median(samples.read) / median(samples.generate)).toFixed(2)}x`);
 }
-const { subject, floor } = samples.memory;
-const perWindow = (subject.after - subject.before) / extra;
-const perView = (floor.after - floor.before) / extra;
-console.log(`memory added per window (PSS of the process tree, ${extra} windows)`);
-console.log(`  workspace window on the corpus ${perWindow.toFixed(1)} MB (launcher alone ${subject.before.toFixed(1)} MB)`);
-console.log(`  bare web view window           ${perView.toFixed(1)} MB (one view ${floor.before.toFixed(1)} MB)`);
-console.log(`  ratio                          ${(perWindow / perView).toFixed(2)}x`);
+if (parts.has('sizes')) {
+  console.log(`read_session_file round trip by answer size (medians of ${runs * 2}): inline / fetched`);
+  for (const size of sizes) {
+    const { inline, fetched } = samples.sizes[size];
+    console.log(`  ${String(size / 1000).padStart(6)} kB  ${median(inline).toFixed(1).padStart(8)} / ${median(fetched).toFixed(1).padStart(8)} ms`);
+  }
+}
+if (parts.has('memory')) {
+  const { subject, floor } = samples.memory;
+  console.log(`memory added per window (PSS of the process tree, ${extra} windows): soon after painting / idle ${settleMs / 1000} s`);
+  for (const when of ['soon', 'settled']) {
+    const perWindow = (subject.after[when] - subject.before[when]) / extra;
+    const perView = (floor.after[when] - floor.before[when]) / extra;
+    console.log(`  ${when === 'soon' ? 'after 1.5 s' : `after ${settleMs / 1000} s`}: workspace window on the corpus ${perWindow.toFixed(1)} MB, ` +
+      `bare web view ${perView.toFixed(1)} MB, ratio ${(perWindow / perView).toFixed(2)}x ` +
+      `(launcher alone ${subject.before[when].toFixed(1)} MB, one view ${floor.before[when].toFixed(1)} MB)`);
+  }
+}
 if (options.out) writeFileSync(options.out, JSON.stringify(samples, null, 2) + '\n');

@@ -29,7 +29,7 @@ function bridgeCall(page, name, args) {
   return page.evaluate(
     async (commandName, commandArgs) => {
       const bridge = await window.__vorrelBridge;
-      return new Promise((r) => bridge.call(commandName, JSON.stringify(commandArgs), (text) => r(JSON.parse(text))));
+      return new Promise((r) => bridge.call(commandName, JSON.stringify(commandArgs), (text, bare) => r(bare !== undefined ? { ok: true, value: bare } : JSON.parse(text))));
     },
     name,
     args,

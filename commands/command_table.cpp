@@ -140,6 +140,35 @@ std::string call_envelope(platform::Services& services, std::string_view name,
     }
 }
 
+CallAnswer call_answer(platform::Services& services, std::string_view name, std::string_view arguments_json) {
+    auto const* signature = find_signature(name);
+    if (!signature || signature->answer.type != AnswerType::Text)
+        return {call_envelope(services, name, arguments_json)};
+    try {
+        // Rows write a lone text as it is.
+        CallAnswer answer{{}, true};
+        AnswerWriter writer(answer.text, AnswerFormat::Rows);
+        auto const outcome = command_table().call(services, name, arguments_json, writer);
+        if (!*outcome)
+            return {error_envelope(outcome->error())};
+        return answer;
+    } catch (std::bad_alloc const&) {
+        return {std::string(out_of_memory_envelope)};
+    }
+}
+
+std::string text_envelope(std::string_view text) {
+    try {
+        std::string out = R"({"ok":true,"value":)";
+        out.reserve(out.size() + text.size() + text.size() / 16 + 4);
+        append_json_string(out, text);
+        out.push_back('}');
+        return out;
+    } catch (std::bad_alloc const&) {
+        return std::string(out_of_memory_envelope);
+    }
+}
+
 CommandTable const& command_table() {
     static CommandTable const table;
     return table;

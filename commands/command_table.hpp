@@ -55,6 +55,18 @@ class CommandTable {
 
 std::string not_found_text(std::string_view command);
 
+// A command's answer as the bridge carries it: an envelope, or, for a command that answers one text and
+// succeeded, that text bare. A large text then reaches the page as it is, never escaped into an envelope
+// and parsed back out of one.
+struct CallAnswer {
+    std::string text;
+    bool bare = false;
+};
+CallAnswer call_answer(platform::Services& services, std::string_view name, std::string_view arguments_json);
+
+// The envelope of a text answered bare.
+std::string text_envelope(std::string_view text);
+
 // The workspace every path argument must lie in, from the services' environment.
 Result<storage::WorkspaceScope> workspace_scope(platform::Services const& services);
 

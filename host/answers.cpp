@@ -6,25 +6,25 @@
 
 namespace vorrel::host {
 
-QString AnswerStore::put(void const* owner, std::string text) {
+QString AnswerStore::put(void const* owner, std::string text, Kind kind) {
     QString const name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         std::lock_guard const lock(m_mutex);
-        m_held.emplace(name, Held{owner, QByteArray::fromStdString(text)});
+        m_held.emplace(name, Held{owner, Answer{QByteArray::fromStdString(text), kind}});
     }
     return QStringLiteral("%1://%2%3%4")
         .arg(QLatin1String(app_scheme.data(), app_scheme.size()),
              QLatin1String(app_host.data(), app_host.size()), QLatin1String(answer_path_prefix), name);
 }
 
-std::optional<QByteArray> AnswerStore::take(QString const& name) {
+std::optional<AnswerStore::Answer> AnswerStore::take(QString const& name) {
     std::lock_guard const lock(m_mutex);
     auto const found = m_held.find(name);
     if (found == m_held.end())
         return std::nullopt;
-    QByteArray text = std::move(found->second.text);
+    Answer answer = std::move(found->second.answer);
     m_held.erase(found);
-    return text;
+    return answer;
 }
 
 void AnswerStore::drop(void const* owner) {

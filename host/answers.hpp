@@ -14,10 +14,17 @@ namespace vorrel::host {
 // unguessable name, from the app's own scheme; the engine's network stack carries it as it would a file.
 class AnswerStore {
   public:
+    // What a held answer is: an envelope, served as JSON, or a command's bare text, served as plain text.
+    enum class Kind { Envelope, BareText };
+    struct Answer {
+        QByteArray text;
+        Kind kind;
+    };
+
     // Keeps `text` for `owner` (a window's bridge) and answers the address the page fetches it from.
-    QString put(void const* owner, std::string text);
+    QString put(void const* owner, std::string text, Kind kind);
     // The answer under this name, taken out of the store: each is served once.
-    std::optional<QByteArray> take(QString const& name);
+    std::optional<Answer> take(QString const& name);
     // Drops what `owner` never fetched, when its window closes.
     void drop(void const* owner);
     std::size_t size() const;
@@ -25,7 +32,7 @@ class AnswerStore {
   private:
     struct Held {
         void const* owner;
-        QByteArray text;
+        Answer answer;
     };
     mutable std::mutex m_mutex;
     std::map<QString, Held> m_held;

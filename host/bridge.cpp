@@ -21,7 +21,7 @@ namespace {
 // declares nothing of is taken as writing.
 struct CommandCall {
     Lane lane;
-    std::function<std::string(platform::Services&)> run;
+    std::function<commands::CallAnswer(platform::Services&)> run;
 };
 
 std::optional<CommandCall> command_call(std::string name, std::string arguments) {
@@ -32,7 +32,7 @@ std::optional<CommandCall> command_call(std::string name, std::string arguments)
     return CommandCall{
         .lane = reads ? Lane::Reader : Lane::Writer,
         .run = [name = std::move(name), arguments = std::move(arguments)](platform::Services& services) {
-            return commands::call_envelope(services, name, arguments);
+            return commands::call_answer(services, name, arguments);
         }};
 }
 
@@ -131,24 +131,41 @@ void Bridge::call(int id, QString const& name_text, QString const& arguments_jso
         answer(id, commands::error_envelope(commands::not_found_text(name)));
         return;
     }
+    // Set on the lane before its answer is posted to this thread, so read after it.
+    auto bare = std::make_shared<bool>(false);
     auto work = [services = &m_host.services, lanes = &m_host.lanes, owner = m_window,
-                 run = std::move(command->run)] {
+                 run = std::move(command->run), bare] {
         // The command's own services, with a file dialog owned by the calling window.
         WindowFilePicker picker(*lanes, owner);
         platform::Services call_services{services->environment, services->clock, services->processes, picker};
-        return run(call_services);
+        auto answer = run(call_services);
+        *bare = answer.bare;
+        return std::move(answer.text);
     };
-    m_host.lanes.submit(command->lane, std::move(work), this,
-                        [this, id](std::string envelope) { answer(id, std::move(envelope)); });
+    m_host.lanes.submit(command->lane, std::move(work), this, [this, id, bare](std::string text) {
+        if (*bare)
+            answer_text(id, std::move(text));
+        else
+            answer(id, std::move(text));
+    });
 }
 
 void Bridge::answer(int id, std::string envelope) {
     if (envelope.size() > m_host.streamed_from) {
-        QString const address = m_host.answers.put(this, std::move(envelope));
+        QString const address = m_host.answers.put(this, std::move(envelope), AnswerStore::Kind::Envelope);
         emit answered(id, QString(), address);
         return;
     }
     emit answered(id, QString::fromStdString(envelope), QString());
+}
+
+void Bridge::answer_text(int id, std::string text) {
+    if (text.size() > m_host.streamed_from) {
+        QString const address = m_host.answers.put(this, std::move(text), AnswerStore::Kind::BareText);
+        emit answered(id, QString(), address);
+        return;
+    }
+    answer(id, commands::text_envelope(text));
 }
 
 } // namespace vorrel::host

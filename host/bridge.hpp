@@ -56,11 +56,14 @@ class Bridge final : public QObject {
     Q_INVOKABLE void call(int id, QString const& name, QString const& arguments_json);
 
   signals:
-    // The envelope itself, or, for a large one, empty text and the address the page fetches it from.
+    // The envelope itself, or, for a large one, empty text and the address the page fetches it from. A
+    // large text answer is served there bare, as plain text, not as an envelope.
     void answered(int id, QString const& envelope, QString const& address);
 
   private:
     void answer(int id, std::string envelope);
+    // The bare text a text-answering command gave on success.
+    void answer_text(int id, std::string text);
 
     BridgeHost& m_host;
     QString m_label;

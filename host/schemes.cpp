@@ -62,8 +62,9 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             return;
         }
         auto* buffer = new QBuffer;
-        buffer->setData(std::move(*answer));
-        reply_with(job, "application/json", buffer);
+        bool const bare = answer->kind == AnswerStore::Kind::BareText;
+        buffer->setData(std::move(answer->text));
+        reply_with(job, bare ? "text/plain; charset=utf-8" : "application/json", buffer);
         return;
     }
     // Resource paths hold no "..": the resource system has no parent folders to escape to.

@@ -27,11 +27,15 @@ QString bridge_bootstrap_script() {
           if (!answer) return;
           waiting.delete(id);
           if (!address) { answer(envelope); return; }
-          // XMLHttpRequest, not fetch: this engine lets fetch use no scheme of the app's own.
+          // XMLHttpRequest, not fetch: this engine lets fetch use no scheme of the app's own. A command's
+          // text comes bare, as plain text, and is handed on as the second argument, never parsed.
           var request = new XMLHttpRequest();
           request.open('GET', address);
           request.onload = function () {
-            answer(request.status === 200 ? request.responseText : failed);
+            if (request.status !== 200) { answer(failed); return; }
+            var type = request.getResponseHeader('Content-Type') || '';
+            if (type.indexOf('text/plain') === 0) answer('', request.responseText);
+            else answer(request.responseText);
           };
           request.onerror = function () { answer(failed); };
           request.send();

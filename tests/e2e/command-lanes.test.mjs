@@ -3,8 +3,8 @@
 // that B answered before A's pack was done.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, programPath, removeHome, startProgram } from './harness.mjs';
 import { clickAt, until } from './ui.mjs';
@@ -116,5 +116,18 @@ describe('commands beside each other', () => {
         `(idle ${idleMs.toFixed(1)} ms); A's pack landed ${pack.at - bAnsweredAt} ms after B's answer`,
     );
     assert.ok(bAnsweredAt < pack.at, `B answered ${bAnsweredAt - pack.at} ms after A's pack was done`);
+  });
+
+  test('the pack of megabytes reaches the page as its text, byte for byte', async () => {
+    // Written by the test before, or by this one when run alone.
+    assert.equal((await invoke(windowA, 'generate_context_pack', { path: corpus })).ok, true);
+    const onDisk = readFileSync(join(corpus, 'context', 'context-pack.md'), 'utf8');
+    assert.ok(Buffer.byteLength(onDisk) > 4 << 20, 'the pack is large enough to be fetched');
+    // The non-ASCII text of the corpus's notes must survive: the answer is decoded as UTF-8, not Latin-1.
+    assert.match(onDisk, /[^\x00-\x7f]/);
+    const read = await invoke(windowA, 'read_context_pack', { path: corpus });
+    assert.equal(read.ok, true, read.error);
+    assert.equal(read.value.length, onDisk.length);
+    assert.ok(read.value === onDisk, 'the pack read through the bridge differs from the file');
   });
 });

@@ -204,7 +204,7 @@ export function invoke(page, name, args = {}) {
     async (commandName, commandArgs) => {
       const bridge = await window.__vorrelBridge;
       return new Promise((resolveCall) =>
-        bridge.call(commandName, JSON.stringify(commandArgs), (text) => resolveCall(JSON.parse(text))),
+        bridge.call(commandName, JSON.stringify(commandArgs), (text, bare) => resolveCall(bare !== undefined ? { ok: true, value: bare } : JSON.parse(text))),
       );
     },
     name,
@@ -217,7 +217,7 @@ export function invokeRaw(page, name, argumentsText) {
   return page.evaluate(
     async (commandName, text) => {
       const bridge = await window.__vorrelBridge;
-      return new Promise((resolveCall) => bridge.call(commandName, text, (answer) => resolveCall(JSON.parse(answer))));
+      return new Promise((resolveCall) => bridge.call(commandName, text, (answer, bare) => resolveCall(bare !== undefined ? { ok: true, value: bare } : JSON.parse(answer))));
     },
     name,
     argumentsText,

@@ -248,28 +248,53 @@ TEST(Bridge, AWindowClosedMidCommandLosesNothingAndGetsNoAnswer) {
 
 TEST(Bridge, LargeAnswersAreFetchedOnceAndDroppedWithTheirWindow) {
     Host host;
-    fs::path const session = host.box.root() / "arm" / "sessions" / "big.md";
+    // A low threshold, so that small fixtures cross it.
+    host.bridge_host.streamed_from = 64;
+    fs::path const vorrel = host.box.root() / "arm";
     ASSERT_EQ(commands::call_envelope(host.box.services, "create_vorrel", R"({"name":"arm","kind":"robot"})")
                   .rfind(R"({"ok":true)", 0),
               0u);
-    std::string const content(streamed_answer_bytes + 1, 'y');
-    testing::write_all(session, content);
+    std::string content;
+    for (int i = 0; i < 20; ++i)
+        content += "\"quoted\" caf\u00e9\\ \n";
+    testing::write_all(vorrel / "sessions" / "1700000000-big.md", "# Big\n\n" + content);
+    testing::write_all(vorrel / "sessions" / "1700000001-small.md", "hi");
 
     Bridge* bridge = nullptr;
     auto window = host.window("vorrel-arm-1", &bridge);
-    bridge->call(1, "read_session_file", args({{"path", session.string()}}));
-    bridge->call(2, "read_session_file", args({{"path", session.string()}}));
-    bridge->call(3, "start_here_exists", args({{"path", (host.box.root() / "arm").string()}}));
-    ASSERT_TRUE(host.answered_by(1) && host.answered_by(2) && host.answered_by(3));
+    bridge->call(1, "read_session_file",
+                 args({{"path", (vorrel / "sessions" / "1700000000-big.md").string()}}));
+    bridge->call(2, "read_session_file",
+                 args({{"path", (vorrel / "sessions" / "1700000000-big.md").string()}}));
+    bridge->call(3, "start_here_exists", args({{"path", vorrel.string()}}));
+    bridge->call(4, "read_session_file",
+                 args({{"path", (vorrel / "sessions" / "1700000001-small.md").string()}}));
+    bridge->call(5, "list_sessions", args({{"path", vorrel.string()}}));
+    for (int id = 1; id <= 5; ++id)
+        ASSERT_TRUE(host.answered_by(id)) << id;
     EXPECT_EQ(host.answered[3], Json({{"ok", true}, {"value", false}})) << "a small answer travels inline";
+    EXPECT_EQ(host.answered[4], Json({{"ok", true}, {"value", "hi"}}))
+        << "a small text travels in its envelope";
 
-    auto const address = QString::fromStdString(host.answered[1]["address"].get<std::string>());
-    auto const name = address.mid(address.lastIndexOf('/') + 1);
-    ASSERT_TRUE(address.startsWith("app://localhost/answer/")) << address.toStdString();
-    auto const fetched = host.answers.take(name);
-    ASSERT_TRUE(fetched);
-    EXPECT_EQ(Json::parse(fetched->toStdString()), Json({{"ok", true}, {"value", content}}));
-    EXPECT_FALSE(host.answers.take(name)) << "an answer is served once";
+    auto const name_of = [&](int id) {
+        auto const address = QString::fromStdString(host.answered[id]["address"].get<std::string>());
+        EXPECT_TRUE(address.startsWith("app://localhost/answer/")) << address.toStdString();
+        return address.mid(address.lastIndexOf('/') + 1);
+    };
+    // A text answer is served bare, byte for byte, with nothing to unescape.
+    auto const text = host.answers.take(name_of(1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->kind, AnswerStore::Kind::BareText);
+    EXPECT_EQ(text->text.toStdString(), "# Big\n\n" + content);
+    EXPECT_FALSE(host.answers.take(name_of(1))) << "an answer is served once";
+    // Any other answer is served as its envelope.
+    auto const listing = host.answers.take(name_of(5));
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->kind, AnswerStore::Kind::Envelope);
+    auto const envelope = Json::parse(listing->text.toStdString());
+    EXPECT_TRUE(envelope["ok"].get<bool>());
+    EXPECT_EQ(envelope["value"].size(), 2U);
+
     EXPECT_EQ(host.answers.size(), 1U);
     window.reset();
     EXPECT_EQ(host.answers.size(), 0U) << "the window's unfetched answer went with it";

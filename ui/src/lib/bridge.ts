@@ -2,7 +2,9 @@
 import type { CommandArgs, CommandName, CommandResult } from './commands';
 
 interface HostBridge {
-  call(name: string, argumentsJson: string, answer: (envelope: string) => void): void;
+  // The answer is an envelope, or, for a large text answered by a command that succeeded, the text itself
+  // as `bareText` (the envelope then empty): that text is never parsed.
+  call(name: string, argumentsJson: string, answer: (envelope: string, bareText?: string) => void): void;
 }
 
 type Envelope = { ok: true; value: unknown } | { ok: false; error: string };
@@ -28,7 +30,11 @@ function call<T>(name: string, args: object): Promise<T> {
   return host().then(
     (bridge) =>
       new Promise<T>((resolve, reject) => {
-        bridge.call(name, JSON.stringify(args), (text) => {
+        bridge.call(name, JSON.stringify(args), (text, bareText) => {
+          if (bareText !== undefined) {
+            resolve(bareText as T);
+            return;
+          }
           let envelope: Envelope;
           try {
             envelope = JSON.parse(text) as Envelope;
