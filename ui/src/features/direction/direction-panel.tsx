@@ -23,8 +23,9 @@ export function DirectionPanel({
     if (!reveal) return;
     setExpanded(true);
     onRevealed?.();
-    // On the next frame: a view that has just opened puts the keyboard on its heading first.
-    requestAnimationFrame(() => {
+    // After the screen's own effects: a view that has just opened puts the keyboard on its heading first. A
+    // timer, not an animation frame: a window behind another paints no frames.
+    setTimeout(() => {
       const target = panel.current;
       if (!target?.isConnected) return;
       target.focus({ preventScroll: true });
