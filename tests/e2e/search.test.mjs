@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram } from './harness.mjs';
-import { openFromLauncher, setZoom, until } from './ui.mjs';
+import { openFromLauncher, png, setZoom, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
@@ -16,16 +16,19 @@ async function chord(page, key) {
   await page.keyboard.up('Control');
 }
 
-// Ctrl+K, the field emptied and the query typed as a user would; answers the shown results once the list
-// holds a result titled `title`: [{ kind, title, marks }].
+// Ctrl+K, the field emptied and the query typed as a user would; answers the results shown for it once
+// they hold one titled `title`: [{ kind, title, marks }].
 async function search(page, query, title) {
   await chord(page, 'KeyK');
   await until(page, () => document.activeElement?.getAttribute('role') === 'combobox');
   await page.keyboard.press('Backspace');
   await page.keyboard.type(query);
+  // The list is busy until it shows the answer to the whole text typed, not to a part of it.
   await until(
     page,
-    (wanted) => [...document.querySelectorAll('[role="option"] .searchResultTitle')].some((t) => t.textContent === wanted),
+    (wanted) =>
+      document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false' &&
+      [...document.querySelectorAll('[role="option"] .searchResultTitle')].some((t) => t.textContent === wanted),
     title,
   );
   return page.$$eval('[role="option"]', (options) =>
@@ -42,6 +45,7 @@ describe('workspace search', () => {
   let program;
   let page;
   let sessionPath;
+  let vorrelPath;
 
   before(async () => {
     home = makeHome();
@@ -49,6 +53,7 @@ describe('workspace search', () => {
     program = await startProgram({ home, extraEnv: { XDG_CACHE_HOME: join(home, '.cache') } });
     const launcher = await program.launcher();
     const vorrel = (await invoke(launcher, 'create_vorrel', { name: 'Arm', kind: 'Robot' })).value;
+    vorrelPath = vorrel.path;
     await invoke(launcher, 'save_start_here', {
       path: vorrel.path,
       goal: 'Lift a cup',
@@ -113,5 +118,25 @@ describe('workspace search', () => {
     await setZoom(page, 1.35);
     await page.screenshot({ path: join(outDir, 'search-header-1.35.png') });
     await setZoom(page, 1);
+  });
+
+  test('the direction opens its panel whole and focused, also from another view; a media file opens in the viewer', async () => {
+    await search(page, 'servo', 'Servo horn fit');
+    await page.keyboard.press('Enter');
+    await until(page, () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Servo horn fit'));
+    const found = await search(page, 'gripper', 'Project direction');
+    assert.deepEqual(found.map((r) => r.kind), ['Direction']);
+    await page.keyboard.press('Enter');
+    await until(page, () => document.activeElement?.classList.contains('directionPanel'));
+    assert.ok(await page.evaluate(() => document.body.innerText.includes('Hide full project context')));
+
+    // A file put into the media folder by hand: the library has not listed it yet.
+    const folder = join(vorrelPath, 'media', 'design-cad', '1700000000');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, 'bracketplate.png'), png);
+    const media = await search(page, 'bracketplate', 'bracketplate');
+    assert.deepEqual(media.map((r) => r.kind), ['Media']);
+    await page.keyboard.press('Enter');
+    await until(page, () => document.querySelector('[aria-label="Media viewer"] .mediaDetailsName')?.textContent === 'bracketplate');
   });
 });

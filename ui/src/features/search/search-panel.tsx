@@ -4,7 +4,7 @@ import { timeText } from '../../lib/display';
 import { resolveSessionType } from '../../lib/session-types';
 import type { SearchHandlers } from './search-handlers';
 import { excerptPieces } from './search-marks';
-import { isBlankQuery, searchNotice, type SearchHit, type SearchNotice, type SearchState } from './search-state';
+import { isBlankQuery, isSearching, searchNotice, type SearchHit, type SearchNotice, type SearchState } from './search-state';
 import './search.css';
 
 // The field's id: the workspace's search keys put the keyboard on it from anywhere.
@@ -145,7 +145,7 @@ export function SearchPanel({ search, handlers }: { search: SearchState; handler
             <Notice notice={notice} />
           </div>
           {showList && (
-            <ul id={listId} role="listbox" aria-label="Search results" className="searchResults">
+            <ul id={listId} role="listbox" aria-label="Search results" aria-busy={isSearching(search)} className="searchResults">
               {search.results.map((hit, index) => (
                 <ResultOption key={`${hit.kind}:${hit.path}:${index}`} hit={hit} index={index} active={index === active} handlers={handlers} />
               ))}

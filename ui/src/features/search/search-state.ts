@@ -99,9 +99,15 @@ export type SearchNotice =
   | { kind: 'noResults'; query: string }
   | { kind: 'none' };
 
+// Whether the results shown are not yet those of the text in the field: its query waits for its turn or
+// for its answer.
+export function isSearching(state: SearchState): boolean {
+  return !isBlankQuery(state.query) && (state.searching || state.answered !== state.query);
+}
+
 export function searchNotice(state: SearchState): SearchNotice {
   if (isBlankQuery(state.query)) return { kind: 'hint' };
-  if (state.searching) return { kind: 'searching' };
+  if (isSearching(state)) return { kind: 'searching' };
   if (state.error !== '') return { kind: 'failed', error: state.error };
   if (state.answered !== null && state.results.length === 0) return { kind: 'noResults', query: state.answered };
   return { kind: 'none' };
