@@ -23,6 +23,9 @@ export interface DirectionState {
   // The document as it reads now, when it changed elsewhere since the editor opened: the editor asks
   // whether to reload it or overwrite it.
   editorConflict: ProjectDirection | null;
+  // The panel is asked to open whole and take the keyboard (a search result led to the direction); it says
+  // when it has.
+  panelRevealRequested: boolean;
 }
 
 export const initialDirectionState: DirectionState = {
@@ -32,6 +35,7 @@ export const initialDirectionState: DirectionState = {
   drafts: { goal: '', stage: '', problem: '', constraints: '', nextAction: '' },
   editorBase: null,
   editorConflict: null,
+  panelRevealRequested: false,
 };
 
 export type DirectionAction =
@@ -41,7 +45,9 @@ export type DirectionAction =
   | { type: 'directionEditingOpened' }
   | { type: 'directionEditingClosed' }
   | { type: 'directionDraftChanged'; field: keyof DirectionDrafts; text: string }
-  | { type: 'directionConflictFound'; current: ProjectDirection };
+  | { type: 'directionConflictFound'; current: ProjectDirection }
+  | { type: 'directionPanelRevealRequested' }
+  | { type: 'directionPanelRevealed' };
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -84,5 +90,9 @@ export function directionReducer(state: DirectionState, action: DirectionAction)
       return { ...state, projectDirection: action.current, editorConflict: action.current };
     case 'directionDraftChanged':
       return { ...state, drafts: { ...state.drafts, [action.field]: action.text } };
+    case 'directionPanelRevealRequested':
+      return { ...state, panelRevealRequested: true };
+    case 'directionPanelRevealed':
+      return { ...state, panelRevealRequested: false };
   }
 }
