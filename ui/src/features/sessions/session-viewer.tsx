@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { FormActionBar } from '../../components/form-action-bar';
 import { LabelledField } from '../../components/labelled-field';
 import { Messages } from '../../components/messages';
 import { styles } from '../../components/styles';
@@ -237,19 +238,17 @@ export function SessionViewer(props: SessionViewerProps) {
           <p className={styles.subtle}>{type.label} session. Read or edit without leaving the vorrel.</p>
         </div>
         <div className="sessionViewerActions">
-          <button type="button" className={styles.ghostButton} onClick={props.onBack}>
-            Back
-          </button>
+          {!props.sessionEditing && (
+            <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+              Back
+            </button>
+          )}
           {props.onDeleteSession && (
             <button type="button" className={styles.dangerButtonWide} onClick={props.onDeleteSession}>
               Delete
             </button>
           )}
-          {props.sessionEditing ? (
-            <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onSaveChanges}>
-              Save Changes
-            </button>
-          ) : (
+          {!props.sessionEditing && (
             <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onStartEditing}>
               Edit Session
             </button>
@@ -279,6 +278,17 @@ export function SessionViewer(props: SessionViewerProps) {
         </>
       )}
       <Messages status={props.status} error={props.error} />
+      {props.sessionEditing && (
+        // While editing, Back and Save stay in view at the window's foot; Delete stays up in the header.
+        <FormActionBar label={`${title} actions`}>
+          <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+            Back
+          </button>
+          <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onSaveChanges}>
+            Save Changes
+          </button>
+        </FormActionBar>
+      )}
     </section>
   );
 }
