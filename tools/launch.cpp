@@ -144,7 +144,11 @@ OpenTarget open_target_kind(std::string_view target) {
 Result<void> open_file(Launcher const& launcher, std::string const& target) {
     if (open_target_kind(target) == OpenTarget::OtherScheme)
         return Error{std::string(other_scheme_text) + text::shown_path(target)};
-    if (auto started = start(launcher, launcher.plans.default_application(target)); !started)
+    // The desktop's opener starts and then looks for a program; when it finds none it ends with a failure
+    // soon after. It is watched a short while, so that failure is told rather than nothing happening.
+    LaunchSpec spec = launcher.plans.default_application(target);
+    spec.watch_for_failure = opener_watch;
+    if (auto started = start(launcher, spec); !started)
         return Error{"No application opened " + text::shown_path(target) + ": " + started.error()};
     return {};
 }

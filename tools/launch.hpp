@@ -8,6 +8,7 @@
 #include "tools/freecad_lookup.hpp"
 #include "tools/launch_plans.hpp"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,12 @@ enum class OpenTarget { WebAddress, OtherScheme, Path };
 OpenTarget open_target_kind(std::string_view target);
 inline constexpr std::string_view other_scheme_text = "Only http and https web addresses can be opened: ";
 
+// How long the default application's opener is watched for a failed end; one still running after it has
+// handed the target on.
+inline constexpr std::chrono::milliseconds opener_watch{1500};
+
 // The target goes to the default application exactly as received: a file path or an http or https address.
+// It fails when the opener ends with a failure within the watch.
 Result<void> open_file(Launcher const& launcher, std::string const& target);
 
 // Starts the file manager on a path that exists.
