@@ -1,4 +1,5 @@
 import { MessageToast } from '../../components/message-toast';
+import { visibleName } from '../../lib/visible-text';
 import { styles } from '../../components/styles';
 import { ToolsPanel } from '../../features/tools/tools-panel';
 import { useRef } from 'react';
@@ -17,7 +18,7 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
       <ToolsPanel open={model.state.tools.toolDockOpen} handlers={model.handlers.tools} />
       <div className="workspaceColumn" ref={column}>
         <header className="workspaceHeader">
-          <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
+          <h1 className={`${styles.title} workspaceTitle`}>{visibleName(address.name)}</h1>
           <p className={styles.subtle}>Focused project vorrel</p>
           <div className={styles.path}>{address.path}</div>
         </header>

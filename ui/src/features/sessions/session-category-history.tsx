@@ -1,4 +1,5 @@
 import { Messages } from '../../components/messages';
+import { visibleName } from '../../lib/visible-text';
 import { styles } from '../../components/styles';
 import { timeText } from '../../lib/display';
 import type { SessionListEntry } from '../../lib/types';
@@ -36,7 +37,7 @@ export function SessionCategoryHistory(props: SessionCategoryHistoryProps) {
           {props.selectedCategorySessions.map((entry) => (
             <li key={entry.path} className="sessionHistoryRow">
               <button type="button" className="sessionHistoryOpen" onClick={() => props.onOpenSession(entry)}>
-                <span className="sessionHistoryTitle">{entry.title}</span>
+                <span className="sessionHistoryTitle">{visibleName(entry.title)}</span>
                 <span className="sessionHistoryTime">{timeText(entry.timestamp)}</span>
               </button>
               <button type="button" className={styles.dangerButton} onClick={() => props.onDeleteSession(entry)}>

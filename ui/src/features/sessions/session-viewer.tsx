@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { visibleName } from '../../lib/visible-text';
 import { FormActionBar } from '../../components/form-action-bar';
 import { LabelledField } from '../../components/labelled-field';
 import { Messages } from '../../components/messages';
@@ -109,7 +110,7 @@ function CitedMediaStrip({
               <div key={`${media.path}-${index}`} className="citedMediaItem citedMediaMissing" title={media.path}>
                 <div className="citedMediaMissingBox">{mediaLibrary === null ? '…' : 'Deleted'}</div>
                 <span className="citedMediaName">
-                  {media.name}
+                  {visibleName(media.name)}
                   {mediaLibrary === null ? '' : ' (deleted)'}
                 </span>
               </div>
@@ -119,11 +120,11 @@ function CitedMediaStrip({
               key={`${media.path}-${index}`}
               type="button"
               className="citedMediaItem"
-              title={media.caption || media.name}
+              title={visibleName(media.caption || media.name)}
               onClick={() => onOpenMedia(record.path)}
             >
               <MediaThumbnail record={record} size="small" />
-              <span className="citedMediaName">{media.name}</span>
+              <span className="citedMediaName">{visibleName(media.name)}</span>
             </button>
           );
         })}
@@ -228,7 +229,7 @@ function SessionEditForm(props: SessionViewerProps) {
 }
 
 export function SessionViewer(props: SessionViewerProps) {
-  const title = props.sessionForm.title || props.selectedSessionTitle || 'Session';
+  const title = visibleName(props.sessionForm.title || props.selectedSessionTitle || 'Session');
   const type = props.viewedSessionTemplate;
   return (
     <section className={styles.focusPanel} aria-label={title}>
