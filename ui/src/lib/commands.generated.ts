@@ -76,4 +76,6 @@ export interface CommandMap {
   open_terminal: { args: { path: string }; result: null };
   open_freecad: { args: { path: string }; result: null };
   open_file: { args: { path: string }; result: null };
+  runnable_kind: { args: { path: string }; result: string };
+  open_file_confirmed: { args: { path: string }; result: null };
 }
