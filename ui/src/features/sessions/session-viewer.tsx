@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { LongText, shownTextLimit } from '../../components/long-text';
 import { visibleName } from '../../lib/visible-text';
 import { FormActionBar } from '../../components/form-action-bar';
 import { LabelledField } from '../../components/labelled-field';
@@ -58,7 +59,7 @@ function SummaryRows({ rows }: { rows: readonly SummaryRow[] }) {
         <div key={row.title} className="summaryRow">
           <dt className="summaryRowTitle">{row.title}</dt>
           {isMeaningful(row.text) ? (
-            <dd className="summaryRowValue">{row.text}</dd>
+            <dd className="summaryRowValue"><LongText text={row.text} /></dd>
           ) : (
             <dd className="summaryRowValue summaryRowEmpty">No entry.</dd>
           )}
@@ -82,7 +83,7 @@ function LoggedFields({ form, status }: { form: SessionForm; status: string }) {
         {filled.map(([label, text]) => (
           <div key={label} className="loggedField">
             <dt className="summaryRowTitle">{label}</dt>
-            <dd className="loggedFieldText">{trimText(text)}</dd>
+            <dd className="loggedFieldText"><LongText text={trimText(text)} /></dd>
           </div>
         ))}
       </dl>
@@ -273,7 +274,7 @@ export function SessionViewer(props: SessionViewerProps) {
           </div>
           {props.markdownShown && (
             <pre className="sessionMarkdown" aria-label="Session markdown">
-              {props.documentText}
+              <LongText text={props.documentText} limit={4 * shownTextLimit} />
             </pre>
           )}
         </>
