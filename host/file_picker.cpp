@@ -2,9 +2,31 @@
 
 #include "host/calls.hpp"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace vorrel::host {
+
+namespace {
+
+// The folder of the files the user last chose, shared by every window while the program runs. Read and
+// written on the GUI thread only, where every dialog lives.
+QString& last_chosen_folder() {
+    static QString folder;
+    return folder;
+}
+
+// Where a dialog opens: the folder last chosen while it still exists, else the home folder (never the
+// program's working folder, which means nothing to the user).
+QString starting_folder() {
+    QString const& last = last_chosen_folder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
+} // namespace
 
 Result<std::vector<std::filesystem::path>> WindowFilePicker::pick_files(std::string const& title) {
     using Names = QStringList;
@@ -14,11 +36,14 @@ Result<std::vector<std::filesystem::path>> WindowFilePicker::pick_files(std::str
                 done({});
                 return;
             }
-            auto* dialog = new QFileDialog(owner, title);
+            auto* dialog = new QFileDialog(owner, title, starting_folder());
             dialog->setFileMode(QFileDialog::ExistingFiles);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-                done(result == QDialog::Accepted ? dialog->selectedFiles() : Names{});
+                Names const chosen = result == QDialog::Accepted ? dialog->selectedFiles() : Names{};
+                if (!chosen.isEmpty())
+                    last_chosen_folder() = QFileInfo(chosen.front()).absolutePath();
+                done(chosen);
             });
             // Closing the window takes its dialog with it; the command then goes on as if cancelled.
             QObject::connect(dialog, &QObject::destroyed, [done] { done({}); });

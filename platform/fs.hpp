@@ -99,6 +99,15 @@ Result<void> write_file_beneath(std::filesystem::path const& real_root,
 // Windows).
 Result<int> open_file_beneath(std::filesystem::path const& real_root,
                               std::filesystem::path const& real_target);
+// The first bytes of a regular file reached as `read_file_beneath` reaches it, and whether its mode lets
+// anyone run it (always false on Windows, where a file's name says that). The error is the system's text;
+// a folder or anything else that is not a regular file is refused.
+struct FileSample {
+    std::string head;
+    bool executable = false;
+};
+Result<FileSample> sample_file_beneath(std::filesystem::path const& real_root,
+                                       std::filesystem::path const& real_target, std::size_t bytes);
 inline constexpr std::string_view changed_on_the_way_text = "A folder on the way changed while it was used: ";
 
 // Removes a regular file, or a link that names one or names nothing; nothing there is a success. A folder

@@ -508,6 +508,29 @@ Result<int> open_file_beneath(fs::path const& real_root, fs::path const& real_ta
     return fd;
 }
 
+Result<FileSample> sample_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                       std::size_t bytes) {
+    Descriptor const file(TRY(open_file_beneath(real_root, real_target)));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return Error{errno_text(errno)};
+    FileSample sample{.head = std::string(bytes, '\0'),
+                      .executable = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0};
+    std::size_t got = 0;
+    while (got < bytes) {
+        ssize_t const n = ::read(file.get(), sample.head.data() + got, bytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Error{errno_text(errno)};
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    sample.head.resize(got);
+    return sample;
+}
+
 Result<void> write_file_beneath(fs::path const& real_root, fs::path const& real_target,
                                 std::string_view bytes) {
     Descriptor const folder(TRY(open_parent_beneath(real_root, real_target)));

@@ -450,6 +450,19 @@ Result<int> open_file_beneath(fs::path const& real_root, fs::path const& real_ta
     return fd;
 }
 
+Result<FileSample> sample_file_beneath(fs::path const& real_root, fs::path const& real_target,
+                                       std::size_t bytes) {
+    int const fd = TRY(open_file_beneath(real_root, real_target));
+    FileSample sample{.head = std::string(bytes, '\0'), .executable = false};
+    int const got = ::_read(fd, sample.head.data(), static_cast<unsigned>(bytes));
+    int const error_number = errno;
+    ::_close(fd);
+    if (got < 0)
+        return Error{errno_text(error_number)};
+    sample.head.resize(static_cast<std::size_t>(got));
+    return sample;
+}
+
 Result<void> write_file_beneath(fs::path const& real_root, fs::path const& real_target,
                                 std::string_view bytes) {
     Handle const folder = TRY(hold_parent(real_root, real_target));

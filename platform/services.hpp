@@ -2,6 +2,7 @@
 
 #include "platform/result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,12 +39,17 @@ struct LaunchSpec {
     std::string program;
     std::vector<std::string> arguments;
     std::optional<std::filesystem::path> working_folder;
+    // How long to watch a program that hands its work on (a desktop opener) for a failed end. One that ends
+    // with a failure within it is reported; one still running after it counts as started. Zero waits only
+    // for the program to start.
+    std::chrono::milliseconds watch_for_failure{0};
 };
 
 class ProcessStarter {
   public:
     virtual ~ProcessStarter() = default;
-    // Starts the program detached and does not wait for it. The error is the system's text.
+    // Starts the program detached and waits for it no longer than the spec's watch. The error is the
+    // system's text, or what ended the program within the watch.
     virtual Result<void> start(LaunchSpec const& spec) = 0;
 };
 

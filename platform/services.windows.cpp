@@ -41,7 +41,15 @@ Result<void> SystemProcessStarter::start(LaunchSpec const& spec) {
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return Error{last_error_text()};
     ::CloseHandle(process.hThread);
+    DWORD exit_code = 0;
+    bool const failed =
+        spec.watch_for_failure.count() > 0 &&
+        ::WaitForSingleObject(process.hProcess, static_cast<DWORD>(spec.watch_for_failure.count())) ==
+            WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process.hProcess, &exit_code) && exit_code != 0;
     ::CloseHandle(process.hProcess);
+    if (failed)
+        return Error{spec.program + " ended with exit status " + std::to_string(exit_code) + "."};
     return {};
 }
 

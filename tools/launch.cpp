@@ -144,9 +144,87 @@ OpenTarget open_target_kind(std::string_view target) {
 Result<void> open_file(Launcher const& launcher, std::string const& target) {
     if (open_target_kind(target) == OpenTarget::OtherScheme)
         return Error{std::string(other_scheme_text) + text::shown_path(target)};
-    if (auto started = start(launcher, launcher.plans.default_application(target)); !started)
+    // The desktop's opener starts and then looks for a program; when it finds none it ends with a failure
+    // soon after. It is watched a short while, so that failure is told rather than nothing happening.
+    LaunchSpec spec = launcher.plans.default_application(target);
+    spec.watch_for_failure = opener_watch;
+    if (auto started = start(launcher, spec); !started)
         return Error{"No application opened " + text::shown_path(target) + ": " + started.error()};
     return {};
+}
+
+namespace {
+
+struct NameEnding {
+    std::string_view ending;
+    std::string_view kind;
+};
+
+// Endings, lower case, of files a desktop's opener hands to something that runs them.
+constexpr NameEnding runnable_endings[] = {
+    {".desktop", "a desktop launcher"},
+    {".sh", "a shell script"},
+    {".bash", "a shell script"},
+    {".zsh", "a shell script"},
+    {".ksh", "a shell script"},
+    {".csh", "a shell script"},
+    {".fish", "a shell script"},
+    {".command", "a shell script"},
+    {".py", "a Python script"},
+    {".pyw", "a Python script"},
+    {".pl", "a Perl script"},
+    {".rb", "a Ruby script"},
+    {".php", "a PHP script"},
+    {".appimage", "a program"},
+    {".run", "a program"},
+    {".bin", "a program"},
+    {".elf", "a program"},
+    {".jar", "a Java program"},
+    {".exe", "a Windows program"},
+    {".com", "a Windows program"},
+    {".scr", "a Windows program"},
+    {".msi", "a Windows installer"},
+    {".bat", "a Windows script"},
+    {".cmd", "a Windows script"},
+    {".ps1", "a PowerShell script"},
+    {".vbs", "a Windows script"},
+    {".js", "a script"},
+    {".wsf", "a Windows script"},
+    {".hta", "a Windows script"},
+    {".lnk", "a Windows shortcut"},
+};
+
+// First bytes of programs and scripts, whatever the file is named.
+constexpr NameEnding runnable_heads[] = {
+    {"\x7f"
+     "ELF",
+     "a program"},
+    {"#!", "a script"},
+    {"MZ", "a Windows program"},
+};
+
+} // namespace
+
+std::optional<std::string_view> runnable_kind(std::string_view file_name, std::string_view head,
+                                              bool executable) {
+    std::string lower(file_name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    for (auto const& entry : runnable_endings)
+        if (lower.size() > entry.ending.size() && lower.ends_with(entry.ending))
+            return entry.kind;
+    for (auto const& entry : runnable_heads)
+        if (head.starts_with(entry.ending))
+            return entry.kind;
+    if (executable)
+        return "an executable file";
+    return std::nullopt;
+}
+
+std::string runnable_refusal(std::string_view shown_name, std::string_view kind) {
+    return std::string(shown_name) + " is " + std::string(kind) +
+           ", which opening may run. It is opened only after the user is asked.";
 }
 
 std::optional<std::string_view> starting_file_name(std::string_view folder_argument) {

@@ -4,6 +4,7 @@
 #include "commands/command_signatures.hpp"
 #include "commands/command_table.hpp"
 #include "platform/scope.hpp"
+#include "platform/text.hpp"
 #include "tests/support/fakes.hpp"
 #include "tools/launch.hpp"
 
@@ -27,6 +28,9 @@ Json call_text(Sandbox& box, std::string_view name, std::string const& arguments
     EXPECT_TRUE(command_table().contains(name)) << name;
     return Json::parse(call_envelope(box.services, name, arguments));
 }
+
+// The first bytes of a PNG file.
+constexpr std::string_view png_bytes{"\x89PNG\r\n\x1a\n", 8};
 
 std::string nested_arrays(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
@@ -178,6 +182,69 @@ TEST(OpenFile, PassesOnlyHttpAndHttpsAddresses) {
             << c.target;
         EXPECT_EQ(box.processes.started.size(), c.started ? 1u : 0u) << c.target;
     }
+}
+
+// A received file the desktop's opener would run rather than show is not handed on unasked, whatever its
+// name says: the page learns what it is, asks, and opens it with open_file_confirmed.
+TEST(OpenFile, AFileTheOpenerMayRunIsOpenedOnlyAfterTheQuestion) {
+    Sandbox box;
+    fs::path const media = box.root() / "arm" / "media" / "photos";
+    fs::create_directories(media);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool executable;
+        std::string kind;
+    };
+    std::vector<Case> const cases = {
+        {"run.desktop", "[Desktop Entry]\nExec=sh -c 'touch /tmp/owned'\n", false, "a desktop launcher"},
+        // Shows as "ahs.png" where the direction control is obeyed.
+        {"a\u202egnp.sh", "echo owned\n", false, "a shell script"},
+        {"wiring-photo.jpg", "#!/bin/sh\necho owned\n", false, "a script"},
+        {"photo.png",
+         std::string("\x7f"
+                     "ELF\x02\x01",
+                     6),
+         false, "a program"},
+        {"notes", "plain words\n", true, "an executable file"},
+        {"photo.PNG", std::string(png_bytes), false, ""},
+    };
+    for (auto const& c : cases) {
+        fs::path const file = media / c.name;
+        write_all(file, c.bytes);
+        fs::permissions(file,
+                        c.executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        std::string const args = Json{{"path", file.string()}}.dump();
+
+        auto const kind = call_text(box, "runnable_kind", args);
+        ASSERT_TRUE(kind["ok"].get<bool>()) << kind.dump();
+        EXPECT_EQ(kind["value"], c.kind) << c.name;
+
+        box.processes.started.clear();
+        auto const plain = call_text(box, "open_file", args);
+        if (c.kind.empty()) {
+            EXPECT_TRUE(plain["ok"].get<bool>()) << plain.dump();
+            EXPECT_EQ(box.processes.started.size(), 1u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(plain["error"], text::shown_path(file.string()) + " is " + c.kind +
+                                      ", which opening may run. It is opened only after the user is asked.");
+        EXPECT_TRUE(box.processes.started.empty()) << c.name;
+
+        auto const confirmed = call_text(box, "open_file_confirmed", args);
+        EXPECT_TRUE(confirmed["ok"].get<bool>()) << confirmed.dump();
+        ASSERT_EQ(box.processes.started.size(), 1u) << c.name;
+        EXPECT_EQ(box.processes.started[0].arguments.back(), file.string());
+    }
+    // A folder is shown by the file manager, never run.
+    EXPECT_EQ(call_text(box, "runnable_kind", Json{{"path", media.string()}}.dump())["value"], "");
+    // The confirmed opening keeps every other rule: only http and https addresses, only the workspace.
+    EXPECT_EQ(call_text(box, "open_file_confirmed",
+                        Json{{"path", "mailto:a@b?attach=/etc/passwd"}}.dump())["error"],
+              "Only http and https web addresses can be opened: mailto:a@b?attach=/etc/passwd");
+    EXPECT_FALSE(
+        call_text(box, "open_file_confirmed", Json{{"path", "/etc/passwd"}}.dump())["ok"].get<bool>());
 }
 
 TEST(LargeArguments, AreRefusedWithOneErrorBeforeAnyCommandRuns) {

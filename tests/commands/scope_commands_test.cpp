@@ -123,6 +123,8 @@ std::vector<PathCommand> path_commands() {
         {"open_terminal", just_path, Judged::Followed, true},
         {"open_freecad", just_path, Judged::Followed, true},
         {"open_file", just_path},
+        {"runnable_kind", just_path},
+        {"open_file_confirmed", just_path},
     };
 }
 

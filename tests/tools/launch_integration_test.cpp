@@ -5,11 +5,15 @@
 #include "commands/command_table.hpp"
 #include "tests/support/fakes.hpp"
 #include "tools/freecad_lookup.hpp"
+#include "tools/launch.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <thread>
 
 namespace vorrel::tools {
@@ -161,6 +165,43 @@ TEST_F(RealLaunch, FileManagerVsCodeAndDefaultApplication) {
         expect_null(call("open_file", {{"path", target}}));
         expect_record("xdg-open", bin() / "xdg-open", {target}, host_folder);
     }
+}
+
+// The desktop's opener is watched a short while: one that ends with a failure (no program for the address)
+// is an error, one still running after the watch has handed the address on, and neither is left a zombie.
+TEST_F(RealLaunch, TheOpenerFailingIsAnErrorAndOneStillRunningIsSuccess) {
+    std::string const address = "https://drive.google.com/drive/my-drive";
+    struct Case {
+        std::string script;
+        std::optional<std::string> error;
+    };
+    Case const cases[] = {
+        {"echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         "No application opened " + address + ": xdg-open ended with exit status 3."},
+        {"kill -TERM $$\n", "No application opened " + address + ": xdg-open was ended by signal 15."},
+        {"exit 0\n", std::nullopt},
+        {"echo $$ > '" + (home() / "opener.pid").string() + "'\nexec /bin/sleep 20\n", std::nullopt},
+    };
+    for (auto const& c : cases) {
+        testing::write_all(bin() / "xdg-open", "#!/bin/sh\n" + c.script);
+        fs::permissions(bin() / "xdg-open", fs::perms::owner_all, fs::perm_options::replace);
+        auto const begun = std::chrono::steady_clock::now();
+        auto const answer = call("open_file", {{"path", address}});
+        auto const took = std::chrono::steady_clock::now() - begun;
+        if (c.error)
+            EXPECT_EQ(answer["error"], *c.error) << c.script;
+        else
+            expect_null(answer);
+        // The answer never waits much past the watch, whatever the opener does after it.
+        EXPECT_LT(took, opener_watch + std::chrono::seconds(2)) << c.script;
+        // Every child the starter made was reaped; a program still running belongs to init.
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << c.script;
+        EXPECT_EQ(errno, ECHILD) << c.script;
+    }
+    // The opener that was still running is ended here, not left for twenty seconds.
+    ASSERT_TRUE(fs::exists(home() / "opener.pid"));
+    ::kill(std::stoi(testing::read_all(home() / "opener.pid")), SIGTERM);
 }
 
 TEST_F(RealLaunch, StartingFilesAreCreatedOnceAndLeftAloneAfter) {

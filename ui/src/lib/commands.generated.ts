@@ -89,4 +89,6 @@ export interface CommandMap {
   open_freecad: { args: { path: string }; result: null };
   open_file: { args: { path: string }; result: null };
   search_vorrel: { args: { path: string; query: string; limit: number }; result: SearchResult[] };
+  runnable_kind: { args: { path: string }; result: string };
+  open_file_confirmed: { args: { path: string }; result: null };
 }

@@ -1,4 +1,5 @@
 import { readStored, storageKeys } from './storage-keys';
+import { visibleName } from './visible-text';
 import type { MediaRecord } from './types';
 
 type Named = Pick<MediaRecord, 'path' | 'display_name' | 'caption'>;
@@ -26,6 +27,7 @@ export function withDisplayOverride<T extends Named>(record: T): T {
   return applyOverride(record, readStored(storageKeys.mediaMetadata(record.path)));
 }
 
+// The name a media file is drawn under, with its invisible format characters shown as marks.
 export function shownName(record: Pick<MediaRecord, 'display_name' | 'file_name'>): string {
-  return record.display_name !== '' ? record.display_name : record.file_name;
+  return visibleName(record.display_name !== '' ? record.display_name : record.file_name);
 }

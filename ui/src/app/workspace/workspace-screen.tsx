@@ -1,4 +1,5 @@
 import { MessageToast } from '../../components/message-toast';
+import { visibleName } from '../../lib/visible-text';
 import { styles } from '../../components/styles';
 import { SearchPanel } from '../../features/search/search-panel';
 import { ToolsPanel } from '../../features/tools/tools-panel';
@@ -19,7 +20,7 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
       <div className="workspaceColumn" ref={column}>
         <header className="workspaceHeader">
           <div className="workspaceHeading">
-            <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
+            <h1 className={`${styles.title} workspaceTitle`}>{visibleName(address.name)}</h1>
             <p className={styles.subtle}>Focused project vorrel</p>
             <div className={styles.path}>{address.path}</div>
           </div>

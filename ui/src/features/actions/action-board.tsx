@@ -1,3 +1,4 @@
+import { useIncrementalList } from '../../components/incremental-list';
 import {
   DndContext,
   DragOverlay,
@@ -243,6 +244,7 @@ function BoardColumn({
   onOpenAdd: () => void;
 }) {
   const { setNodeRef, isOver } = useDroppable({ id: bucket.id });
+  const drawn = useIncrementalList(actions.length);
   // The keyboard goes back to "+ Add action" when its field closes with nowhere else to be.
   const addButton = useRef<HTMLButtonElement>(null);
   const isAdding = adding !== null;
@@ -267,7 +269,7 @@ function BoardColumn({
         <p className="actionColumnEmptyText">No actions.</p>
       ) : (
         <div role="list">
-          {actions.map((action) => (
+          {actions.slice(0, drawn.shown).map((action) => (
             <ActionCard
               key={action}
               action={action}
@@ -277,6 +279,7 @@ function BoardColumn({
               onDeleteAction={callbacks.onDeleteAction}
             />
           ))}
+          {drawn.marker}
         </div>
       )}
       {adding ? (

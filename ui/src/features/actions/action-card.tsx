@@ -1,4 +1,5 @@
 import { useDraggable } from '@dnd-kit/core';
+import { LongText } from '../../components/long-text';
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { CheckIcon, DocumentIcon, TrashIcon } from '../../components/icons';
 import { classes } from '../../components/styles';
@@ -15,7 +16,7 @@ export interface ActionCardCallbacks {
 export function ActionCardFace({ action, ...callbacks }: { action: string } & ActionCardCallbacks) {
   return (
     <>
-      <div className="actionCardText">{stripTags(action)}</div>
+      <div className="actionCardText"><LongText text={stripTags(action)} /></div>
       <div className="actionCardRow">
         <button
           type="button"

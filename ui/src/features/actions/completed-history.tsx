@@ -1,4 +1,5 @@
 import { readableDashes } from '../../lib/display';
+import { useIncrementalList } from '../../components/incremental-list';
 import { useState } from 'react';
 
 // The completed actions below the board, shown on request; each entry can go back to the board or go for good.
@@ -12,6 +13,7 @@ export function CompletedHistory({
   onDeleteCompletedAction: (entry: string) => void;
 }) {
   const [shown, setShown] = useState(false);
+  const drawn = useIncrementalList(completed.length);
   return (
     <div className="completedHistory">
       <button type="button" className="completedButton" aria-expanded={shown} onClick={() => setShown((v) => !v)}>
@@ -19,7 +21,7 @@ export function CompletedHistory({
       </button>
       {shown && (
         <ul className="completedList" aria-label="Completed actions">
-          {completed.map((entry) => (
+          {completed.slice(0, drawn.shown).map((entry) => (
             <li key={entry} className="completedEntry">
               <div className="completedEntryText">{readableDashes(entry)}</div>
               <div className="completedEntryButtons">
@@ -35,6 +37,7 @@ export function CompletedHistory({
               </div>
             </li>
           ))}
+          {drawn.marker && <li className="completedMore">{drawn.marker}</li>}
         </ul>
       )}
     </div>

@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState, type RefObject } from 'react';
+import { visibleName } from '../../lib/visible-text';
 import { TrashIcon } from '../../components/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
@@ -44,9 +45,9 @@ function DraftMedia({
     <div className="captureMediaBox">
       <div className="captureMediaBoxTitle">Attached media</div>
       {media.map((record, index) => (
-        <div key={`${index}:${record.path}`} className="captureMediaItem" role="group" aria-label={record.file_name}>
-          <div className="captureMediaFile" title={record.file_name}>
-            {record.file_name}
+        <div key={`${index}:${record.path}`} className="captureMediaItem" role="group" aria-label={visibleName(record.file_name)}>
+          <div className="captureMediaFile" title={visibleName(record.file_name)}>
+            {visibleName(record.file_name)}
           </div>
           <input
             className="captureInput"

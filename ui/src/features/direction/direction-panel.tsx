@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { LongText } from '../../components/long-text';
 import type { ProjectDirection } from '../../lib/types';
 import { fieldDisplay, goalDisplay } from './direction-display';
 import './direction.css';
@@ -37,8 +38,8 @@ export function DirectionPanel({
       <div className="directionRow">
         <div>
           <div className="blockLabel">Current Focus</div>
-          <div className="directionGoal">{goalDisplay(projectDirection.goal, expanded)}</div>
-          {expanded && <div className="directionStage">{fieldDisplay('stage', projectDirection.stage)}</div>}
+          <div className="directionGoal"><LongText text={goalDisplay(projectDirection.goal, expanded)} /></div>
+          {expanded && <div className="directionStage"><LongText text={fieldDisplay('stage', projectDirection.stage)} /></div>}
         </div>
         <button type="button" className="blockButton" onClick={onEditDirection}>
           Edit Direction
@@ -48,11 +49,11 @@ export function DirectionPanel({
         <div className="directionContextGrid">
           <div className="directionContextCard">
             <div className="blockLabel">Problem</div>
-            <div className="directionContextText">{fieldDisplay('problem', projectDirection.problem)}</div>
+            <div className="directionContextText"><LongText text={fieldDisplay('problem', projectDirection.problem)} /></div>
           </div>
           <div className="directionContextCard">
             <div className="blockLabel">Constraints</div>
-            <div className="directionContextText">{fieldDisplay('constraints', projectDirection.constraints)}</div>
+            <div className="directionContextText"><LongText text={fieldDisplay('constraints', projectDirection.constraints)} /></div>
           </div>
         </div>
       )}

@@ -1,4 +1,5 @@
 import { TrashIcon } from '../../components/icons';
+import { visibleName } from '../../lib/visible-text';
 import { classes, styles } from '../../components/styles';
 import { useLayoutWidth } from '../../components/zoom-frame';
 import { Messages } from '../../components/messages';
@@ -14,15 +15,15 @@ function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () =>
   return (
     <div className="vorrelRow">
       <button type="button" className="vorrelListItem" onClick={onOpen}>
-        <span className="vorrelListTitle">{vorrel.name}</span>
-        <span className="vorrelListMeta">{vorrel.kind}</span>
+        <span className="vorrelListTitle">{visibleName(vorrel.name)}</span>
+        <span className="vorrelListMeta">{visibleName(vorrel.kind)}</span>
         <span className="vorrelListPath">{vorrel.path}</span>
       </button>
       <button
         type="button"
         className="removeVorrelButton"
         title="Remove vorrel from launcher"
-        aria-label={`Remove ${vorrel.name} from launcher`}
+        aria-label={`Remove ${visibleName(vorrel.name)} from launcher`}
         onClick={onRemove}
       >
         <TrashIcon size={15} />
@@ -43,8 +44,8 @@ function HiddenVorrels({ hidden, onRestore }: { hidden: readonly Vorrel[]; onRes
         <ul className="hiddenVorrelList" aria-label="Hidden vorrels">
           {hidden.map((vorrel) => (
             <li key={vorrel.path} className="hiddenVorrelRow">
-              <span className="vorrelListTitle">{vorrel.name}</span>
-              <button type="button" className={styles.ghostButton} aria-label={`Restore ${vorrel.name} to the launcher`} onClick={() => onRestore(vorrel)}>
+              <span className="vorrelListTitle">{visibleName(vorrel.name)}</span>
+              <button type="button" className={styles.ghostButton} aria-label={`Restore ${visibleName(vorrel.name)} to the launcher`} onClick={() => onRestore(vorrel)}>
                 Restore
               </button>
             </li>

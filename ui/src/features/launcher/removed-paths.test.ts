@@ -38,4 +38,15 @@ describe('workspace window', () => {
     expect(params.get('name')).toBe(vorrel.name);
     expect(params.get('path')).toBe(vorrel.path);
   });
+
+  it('carries a huge name cut, so the address stays far below the engine\'s limit and the window shows its workspace', () => {
+    const name = 'Arm '.repeat(550_000);
+    const vorrel = { name, slug: 'arm', kind: '', path: '/home/u/Projects/Vorrels/arm' };
+    const options = workspaceWindowOptions(vorrel, 1);
+    expect(options.url.length).toBeLessThan(4096);
+    const params = new URLSearchParams(options.url.slice(options.url.indexOf('?') + 1));
+    expect(params.get('name')).toBe(`${name.slice(0, 200)}\u2026`);
+    expect(params.get('path')).toBe(vorrel.path);
+    expect(options.title).toBe(`${name.slice(0, 200)}\u2026 — Vorrel Workspace`);
+  });
 });

@@ -3,6 +3,7 @@ import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
 import type { MediaAction, MediaMetadataDraft, MediaState } from './media-state';
+import { runnableQuestion } from './runnable-question';
 
 export type MediaHandlers = ReturnType<typeof createMediaHandlers>;
 
@@ -73,10 +74,18 @@ export function createMediaHandlers(
       screen.showStatus('Media deleted from vorrel.');
       await reload();
     },
+    // A file the desktop's opener may run rather than show (a launcher, a script, a program) is named for
+    // what it is, by its real file name, and opened only once the user says so: the host refuses it otherwise.
     onOpenFile: async (path: string) => {
       screen.clearMessages({ keepStatus: true });
       try {
-        await invoke('open_file', { path });
+        const kind = await invoke('runnable_kind', { path });
+        if (kind === '') {
+          await invoke('open_file', { path });
+          return;
+        }
+        if (!window.confirm(runnableQuestion(path, kind))) return;
+        await invoke('open_file_confirmed', { path });
       } catch (failure) {
         screen.showError(failure);
       }

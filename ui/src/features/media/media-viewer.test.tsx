@@ -34,8 +34,8 @@ describe('details to save', () => {
 
 describe('the media viewer', () => {
   let listed: MediaEntry[];
-  const open = async (overrides = {}) => {
-    listed = [photo, clip, sheet];
+  const open = async (overrides = {}, items: MediaEntry[] = [photo, clip, sheet]) => {
+    listed = items;
     const bridge = installFakeBridge({
       list_media: () => listed,
       delete_media_file: ({ path: deleted }) => {
@@ -44,6 +44,7 @@ describe('the media viewer', () => {
       },
       open_file: () => null,
       list_sessions_citing_media: () => [],
+      runnable_kind: () => '',
       ...overrides,
     });
     // The library until a category is opened, then the viewer; the screen reloads its lists after a change.
@@ -88,6 +89,25 @@ describe('the media viewer', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
     expect((await screen.findByRole('alert')).textContent).toBe('No application is registered for this file.');
     expect(bridge.calls[bridge.calls.length - 1]).toEqual({ name: 'open_file', args: { path: sheet.path } });
+  });
+
+  it('names a file the opener may run by its real name, marks and all, and opens it only when the user says so', async () => {
+    const disguised = `${path}/media/build-assembly/9/a\u202egnp.sh`;
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const bridge = await open({ runnable_kind: () => 'a shell script', open_file_confirmed: () => null }, [
+      { ...sheet, path: disguised, file_name: 'a\u202egnp.sh', display_name: 'wiring-photo.jpg' },
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
+    await waitFor(() =>
+      expect(confirm).toHaveBeenLastCalledWith('"a\u27e8RLO\u27e9gnp.sh" is a shell script. Opening it may run it as a program. Open it anyway?'),
+    );
+    expect(bridge.names()).not.toContain('open_file_confirmed');
+    expect(bridge.names()).not.toContain('open_file');
+    fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
+    await waitFor(() => expect(bridge.calls[bridge.calls.length - 1]).toEqual({ name: 'open_file_confirmed', args: { path: disguised } }));
+    expect(bridge.names()).not.toContain('open_file');
+    // The file name beside the button shows the direction control as a mark, never "ahs.png".
+    expect(screen.getByText('a\u27e8RLO\u27e9gnp.sh')).toBeInTheDocument();
   });
 
   it('saves details as an override of this program, a blank name as the file name', async () => {

@@ -1,4 +1,5 @@
 import { useMemo } from 'react';
+import { visibleName } from '../../lib/visible-text';
 import { PencilIcon, TrashIcon } from '../../components/icons';
 import { LabelledField } from '../../components/labelled-field';
 import { MediaThumbnail } from '../../components/media-thumbnail';
@@ -47,7 +48,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
               <div className="mediaDetails">
                 <div className="mediaDetailsText">
                   <strong className="mediaDetailsName">{shownName(item)}</strong>
-                  <span>{item.file_name}</span>
+                  <span>{visibleName(item.file_name)}</span>
                   <span>{categoryLabel(item.category)}</span>
                   <span>{timeText(item.timestamp)}</span>
                 </div>

@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { FormActionBar } from '../../components/form-action-bar';
 import { LabelledField } from '../../components/labelled-field';
 import { Messages } from '../../components/messages';
 import { classes, styles } from '../../components/styles';
@@ -42,9 +43,6 @@ export function NewSessionForm(props: NewSessionFormProps) {
               : 'Choose the work type first. The form changes to match the session.'}
           </p>
         </div>
-        <button type="button" className={styles.ghostButton} onClick={props.onCancel}>
-          Cancel
-        </button>
       </div>
 
       <div className={styles.label} id={`${id}-types`}>
@@ -100,10 +98,15 @@ export function NewSessionForm(props: NewSessionFormProps) {
         onRemove={props.onRemoveAttachedMedia}
       />
 
-      <button type="button" className={styles.primaryButton} onClick={props.onCreateSession}>
-        Save Session Inside Vorrel
-      </button>
       <Messages status={props.status} error={props.error} />
+      <FormActionBar label={linked ? 'Linked Action Session actions' : 'New Session Log actions'}>
+        <button type="button" className={styles.ghostButton} onClick={props.onCancel}>
+          Cancel
+        </button>
+        <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onCreateSession}>
+          Save Session Inside Vorrel
+        </button>
+      </FormActionBar>
     </section>
   );
 }

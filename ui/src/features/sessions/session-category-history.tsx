@@ -1,4 +1,6 @@
 import { Messages } from '../../components/messages';
+import { useIncrementalList } from '../../components/incremental-list';
+import { visibleName } from '../../lib/visible-text';
 import { styles } from '../../components/styles';
 import { timeText } from '../../lib/display';
 import type { SessionListEntry } from '../../lib/types';
@@ -18,6 +20,7 @@ export interface SessionCategoryHistoryProps {
 // Every session of one type, newest first as the host lists them.
 export function SessionCategoryHistory(props: SessionCategoryHistoryProps) {
   const type = props.selectedCategoryTemplate;
+  const drawn = useIncrementalList(props.selectedCategorySessions.length);
   return (
     <section className={styles.focusPanel} aria-label={type.label}>
       <div className={styles.panelHeader}>
@@ -33,10 +36,10 @@ export function SessionCategoryHistory(props: SessionCategoryHistoryProps) {
         <p className={styles.emptyText}>No sessions in this category.</p>
       ) : (
         <ul className="sessionHistoryList">
-          {props.selectedCategorySessions.map((entry) => (
+          {props.selectedCategorySessions.slice(0, drawn.shown).map((entry) => (
             <li key={entry.path} className="sessionHistoryRow">
               <button type="button" className="sessionHistoryOpen" onClick={() => props.onOpenSession(entry)}>
-                <span className="sessionHistoryTitle">{entry.title}</span>
+                <span className="sessionHistoryTitle">{visibleName(entry.title)}</span>
                 <span className="sessionHistoryTime">{timeText(entry.timestamp)}</span>
               </button>
               <button type="button" className={styles.dangerButton} onClick={() => props.onDeleteSession(entry)}>
@@ -44,6 +47,7 @@ export function SessionCategoryHistory(props: SessionCategoryHistoryProps) {
               </button>
             </li>
           ))}
+          {drawn.marker && <li className="sessionHistoryMore">{drawn.marker}</li>}
         </ul>
       )}
       <Messages status={props.status} error={props.error} />

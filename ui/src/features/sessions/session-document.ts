@@ -51,7 +51,10 @@ function startsSection(line: string): boolean {
 // trimmed, begins with "## "; trimmed, and empty when the heading is missing. The host reads documents the
 // same way.
 export function readSection(text: string, name: string): string {
-  const lines = splitLines(text);
+  return readSectionOfLines(splitLines(text), name);
+}
+
+function readSectionOfLines(lines: readonly string[], name: string): string {
   const heading = `## ${name}`.toLowerCase();
   const start = lines.findIndex((line) => trimText(line).toLowerCase() === heading);
   if (start < 0) return '';
@@ -63,13 +66,17 @@ export function readSection(text: string, name: string): string {
 // Every "## " section of a document by its exact name (case and inner blanks count); a later section of the
 // same name replaces an earlier one. Lines before the first heading, the title among them, are left out.
 export function splitSections(text: string): Map<string, string> {
+  return splitSectionsOfLines(splitLines(text));
+}
+
+function splitSectionsOfLines(lines: readonly string[]): Map<string, string> {
   const sections = new Map<string, string>();
   let name: string | null = null;
   let body: string[] = [];
   const close = () => {
     if (name !== null) sections.set(name, trimText(body.join('\n')));
   };
-  for (const line of splitLines(text)) {
+  for (const line of lines) {
     if (startsSection(line)) {
       close();
       name = trimStart(trimText(line).slice(2));
@@ -84,10 +91,12 @@ export function splitSections(text: string): Map<string, string> {
 
 // Never fails: every missing part takes its default.
 export function parseSessionDocument(text: string): SessionForm {
-  const titleLine = splitLines(text).find((line) => line.startsWith('# Session:'));
+  // Split once: a received document can be tens of megabytes.
+  const lines = splitLines(text);
+  const titleLine = lines.find((line) => line.startsWith('# Session:'));
   const title = titleLine === undefined ? '' : trimText(titleLine.slice('# Session:'.length));
 
-  const sections = splitSections(text);
+  const sections = splitSectionsOfLines(lines);
   const type = resolveSessionType(sections.get('Session Type') || 'Other');
   const fields = new Map<string, string>();
   for (const field of type.fields) fields.set(field.label, sections.get(field.label) ?? '');
@@ -97,17 +106,31 @@ export function parseSessionDocument(text: string): SessionForm {
 
   return {
     title: title || untitledSessionTitle,
-    timestamp: readSection(text, 'Timestamp'),
+    timestamp: readSectionOfLines(lines, 'Timestamp'),
     sessionTypeId: type.id,
     fields,
-    evidence: readSection(text, 'Evidence / Media'),
+    evidence: readSectionOfLines(lines, 'Evidence / Media'),
   };
 }
 
 // Whether a document names no type of the catalogue (its form then has type "other"): such a document is
 // summarised by likeness of labels, not by a type's own fields.
 export function documentTypeUnknown(text: string): boolean {
-  return !isSessionTypeText(splitSections(text).get('Session Type') ?? '');
+  // Only the "Session Type" sections are gathered, the last one counting as in splitSections.
+  let typeText = '';
+  let inType = false;
+  let body: string[] = [];
+  for (const line of splitLines(text)) {
+    if (startsSection(line)) {
+      if (inType) typeText = trimText(body.join('\n'));
+      inType = trimStart(trimText(line).slice(2)) === 'Session Type';
+      body = [];
+    } else if (inType) {
+      body.push(line);
+    }
+  }
+  if (inType) typeText = trimText(body.join('\n'));
+  return !isSessionTypeText(typeText);
 }
 
 // Writes the form as it stands (nothing is trimmed): every field of its type, empty ones included, then the

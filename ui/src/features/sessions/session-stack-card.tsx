@@ -1,4 +1,5 @@
 import { StackCard } from '../../components/summary-panel';
+import { visibleName } from '../../lib/visible-text';
 import { countText, timeText } from '../../lib/display';
 import type { SessionType } from '../../lib/session-types';
 import type { SessionListEntry } from '../../lib/types';
@@ -27,7 +28,7 @@ export function SessionStackCard({
         {sessions.length >= 2 && <div className="stackLayer" style={{ transform: 'rotate(4deg)' }} />}
         <div className="stackFront">
           <div className="stackNewest">Newest</div>
-          <div className="stackFrontTitle">{newest.title}</div>
+          <div className="stackFrontTitle">{visibleName(newest.title)}</div>
           <div className="stackFrontTime">{timeText(newest.timestamp)}</div>
         </div>
       </div>

@@ -1,4 +1,7 @@
 import { useId } from 'react';
+import { LongText, shownTextLimit } from '../../components/long-text';
+import { visibleName } from '../../lib/visible-text';
+import { FormActionBar } from '../../components/form-action-bar';
 import { LabelledField } from '../../components/labelled-field';
 import { Messages } from '../../components/messages';
 import { styles } from '../../components/styles';
@@ -56,7 +59,7 @@ function SummaryRows({ rows }: { rows: readonly SummaryRow[] }) {
         <div key={row.title} className="summaryRow">
           <dt className="summaryRowTitle">{row.title}</dt>
           {isMeaningful(row.text) ? (
-            <dd className="summaryRowValue">{row.text}</dd>
+            <dd className="summaryRowValue"><LongText text={row.text} /></dd>
           ) : (
             <dd className="summaryRowValue summaryRowEmpty">No entry.</dd>
           )}
@@ -80,7 +83,7 @@ function LoggedFields({ form, status }: { form: SessionForm; status: string }) {
         {filled.map(([label, text]) => (
           <div key={label} className="loggedField">
             <dt className="summaryRowTitle">{label}</dt>
-            <dd className="loggedFieldText">{trimText(text)}</dd>
+            <dd className="loggedFieldText"><LongText text={trimText(text)} /></dd>
           </div>
         ))}
       </dl>
@@ -108,7 +111,7 @@ function CitedMediaStrip({
               <div key={`${media.path}-${index}`} className="citedMediaItem citedMediaMissing" title={media.path}>
                 <div className="citedMediaMissingBox">{mediaLibrary === null ? '…' : 'Deleted'}</div>
                 <span className="citedMediaName">
-                  {media.name}
+                  {visibleName(media.name)}
                   {mediaLibrary === null ? '' : ' (deleted)'}
                 </span>
               </div>
@@ -118,11 +121,11 @@ function CitedMediaStrip({
               key={`${media.path}-${index}`}
               type="button"
               className="citedMediaItem"
-              title={media.caption || media.name}
+              title={visibleName(media.caption || media.name)}
               onClick={() => onOpenMedia(record.path)}
             >
               <MediaThumbnail record={record} size="small" />
-              <span className="citedMediaName">{media.name}</span>
+              <span className="citedMediaName">{visibleName(media.name)}</span>
             </button>
           );
         })}
@@ -227,7 +230,7 @@ function SessionEditForm(props: SessionViewerProps) {
 }
 
 export function SessionViewer(props: SessionViewerProps) {
-  const title = props.sessionForm.title || props.selectedSessionTitle || 'Session';
+  const title = visibleName(props.sessionForm.title || props.selectedSessionTitle || 'Session');
   const type = props.viewedSessionTemplate;
   return (
     <section className={styles.focusPanel} aria-label={title}>
@@ -237,19 +240,17 @@ export function SessionViewer(props: SessionViewerProps) {
           <p className={styles.subtle}>{type.label} session. Read or edit without leaving the vorrel.</p>
         </div>
         <div className="sessionViewerActions">
-          <button type="button" className={styles.ghostButton} onClick={props.onBack}>
-            Back
-          </button>
+          {!props.sessionEditing && (
+            <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+              Back
+            </button>
+          )}
           {props.onDeleteSession && (
             <button type="button" className={styles.dangerButtonWide} onClick={props.onDeleteSession}>
               Delete
             </button>
           )}
-          {props.sessionEditing ? (
-            <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onSaveChanges}>
-              Save Changes
-            </button>
-          ) : (
+          {!props.sessionEditing && (
             <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onStartEditing}>
               Edit Session
             </button>
@@ -273,12 +274,23 @@ export function SessionViewer(props: SessionViewerProps) {
           </div>
           {props.markdownShown && (
             <pre className="sessionMarkdown" aria-label="Session markdown">
-              {props.documentText}
+              <LongText text={props.documentText} limit={4 * shownTextLimit} />
             </pre>
           )}
         </>
       )}
       <Messages status={props.status} error={props.error} />
+      {props.sessionEditing && (
+        // While editing, Back and Save stay in view at the window's foot; Delete stays up in the header.
+        <FormActionBar label={`${title} actions`}>
+          <button type="button" className={styles.ghostButton} onClick={props.onBack}>
+            Back
+          </button>
+          <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onSaveChanges}>
+            Save Changes
+          </button>
+        </FormActionBar>
+      )}
     </section>
   );
 }

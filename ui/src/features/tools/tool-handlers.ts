@@ -1,6 +1,6 @@
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import type { ToolsAction, ToolsState } from './tools-state';
-import { clickTemporaryLink, googleDriveAddress, newGoogleDocAddress } from './web-links';
+import { clickTemporaryLink, googleDriveAddress, newGoogleDocAddress, nothingOpened } from './web-links';
 
 export type ToolHandlers = ReturnType<typeof createToolHandlers>;
 
@@ -25,14 +25,15 @@ export function createToolHandlers(
   };
   const root = (name: LaunchCommand) => () => launch(name === 'open_folder' || name === 'open_vscode', () => invoke(name, { path }));
   const sub = (name: FolderCommand) => (folder: string) => launch(false, () => invoke(name, { path, folder }));
-  // A web address goes to the desktop's default handler; when that fails the temporary link is tried, and
-  // neither way shows a message.
+  // A web address goes to the desktop's default handler. When its opener ran and nothing took the address,
+  // the host's words are shown; when the opener could not be started, the temporary link is tried silently.
   const openLink = (address: string) => async () => {
     screen.clearMessages({ keepStatus: true });
     try {
       await invoke('open_file', { path: address });
-    } catch {
-      fallback(address);
+    } catch (failure) {
+      if (nothingOpened(String(failure))) screen.showError(failure);
+      else fallback(address);
     }
   };
   return {

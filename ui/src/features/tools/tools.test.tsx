@@ -145,6 +145,28 @@ describe('the tools panel', () => {
   });
 });
 
+describe('a web shortcut nothing opened', () => {
+  it.each([
+    `No application opened ${newGoogleDocAddress}: xdg-open ended with exit status 3.`,
+    `No application opened ${newGoogleDocAddress}: xdg-open was ended by signal 15.`,
+  ])('shows the host text when the opener ran and ended with a failure, and tries no link: %s', async (text) => {
+    openTools({ open_file: fails(text) });
+    const links: string[] = [];
+    const onClick = (event: MouseEvent) => {
+      if ((event.target as Element).tagName === 'A') links.push((event.target as HTMLAnchorElement).href);
+    };
+    document.addEventListener('click', onClick);
+    try {
+      fireEvent.click(screen.getByRole('button', { name: 'Tools' }));
+      fireEvent.click(screen.getByRole('button', { name: /^New Google Doc/ }));
+      expect((await screen.findByRole('alert')).textContent).toBe(text);
+      expect(links).toEqual([]);
+    } finally {
+      document.removeEventListener('click', onClick);
+    }
+  });
+});
+
 describe('the external tools block', () => {
   it('toggles, and sends open_folder and open_vscode, showing a failure as the host said it', async () => {
     const bridge = openTools({ open_vscode: fails('VS Code failed to open vorrel root: Permission denied') });
