@@ -88,7 +88,7 @@ export interface CommandMap {
   open_terminal: { args: { path: string }; result: null };
   open_freecad: { args: { path: string }; result: null };
   open_file: { args: { path: string }; result: null };
-  search_vorrel: { args: { path: string; query: string; limit: number }; result: SearchResult[] };
   runnable_kind: { args: { path: string }; result: string };
   open_file_confirmed: { args: { path: string }; result: null };
+  search_vorrel: { args: { path: string; query: string; limit: number }; result: SearchResult[] };
 }
