@@ -150,9 +150,7 @@ std::string fitted_pack(PackParts& parts, std::uint64_t generated, std::uint64_t
     bool const media_cut = !media_fits && !parts.media.empty();
 
     std::string text = media_fits ? full_head : short_head;
-    // The line goes under the title, so an assistant reads it first.
-    std::string const line = left_out_line(sessions, media_cut, taken > budget, max_tokens);
-    text.insert(text.find("\n\n") + 2, line + "\n\n");
+    std::size_t const title_end = text.find("\n\n") + 2;
     if (sessions.kept + sessions.older_left_out + sessions.low_signal == 0) {
         text += "No sessions found.";
     } else {
@@ -167,6 +165,12 @@ std::string fitted_pack(PackParts& parts, std::uint64_t generated, std::uint64_t
                                         : "_No low-signal sessions skipped._";
     }
     text += '\n';
+    // The line goes under the title, so an assistant reads it first. Only the head can make the pack larger
+    // than the budget, and then the line says so.
+    std::string line = left_out_line(sessions, media_cut, false, max_tokens) + "\n\n";
+    if (estimate_tokens(text) + estimate_tokens(line) + 1 > max_tokens)
+        line = left_out_line(sessions, media_cut, true, max_tokens) + "\n\n";
+    text.insert(title_end, line);
     return text;
 }
 
