@@ -31,7 +31,11 @@ constexpr std::string_view instructions =
     "max_tokens for everything at once within a budget.";
 
 std::string reply(Json const& id, Json result) {
-    Json message = {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+    // Built member by member: a list of members would copy the result, which can be megabytes.
+    Json message = Json::object();
+    message["jsonrpc"] = "2.0";
+    message["id"] = id;
+    message["result"] = std::move(result);
     return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

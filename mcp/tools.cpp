@@ -131,21 +131,30 @@ Json error_result(std::string_view text) {
             {"isError", true}};
 }
 
+Json text_content(std::string text) {
+    Json item = Json::object();
+    item["type"] = "text";
+    item["text"] = std::move(text);
+    Json content = Json::array();
+    content.push_back(std::move(item));
+    return content;
+}
+
 // A result whose text is the structured value as JSON, as clients without structured results read it.
 Json value_result(Json structured, Revision revision) {
-    Json result = {
-        {"content",
-         Json::array({{{"type", "text"},
-                       {"text", structured.dump(-1, ' ', false, Json::error_handler_t::replace)}}})}};
+    Json result = Json::object();
+    result["content"] = text_content(structured.dump(-1, ' ', false, Json::error_handler_t::replace));
     if (revision.structured)
         result["structuredContent"] = std::move(structured);
     result["isError"] = false;
     return result;
 }
 
-// A result whose text is a document, to be read as it is; the structured value carries it too.
+// A result whose text is a document, to be read as it is; the structured value describes it. The document
+// is not repeated there: a pack can be many megabytes.
 Json document_result(std::string document, Json structured, Revision revision) {
-    Json result = {{"content", Json::array({{{"type", "text"}, {"text", std::move(document)}}})}};
+    Json result = Json::object();
+    result["content"] = text_content(std::move(document));
     if (revision.structured)
         result["structuredContent"] = std::move(structured);
     result["isError"] = false;
@@ -316,10 +325,9 @@ Result<Json> list_sessions(platform::Services& services, Json const& arguments, 
 Json read_session_schema() {
     return object_schema({{"file", text_schema()},
                           {"path", text_schema()},
-                          {"text", text_schema()},
                           {"bytes", number_schema()},
                           {"cut", {{"type", "boolean"}}}},
-                         {"file", "path", "text", "bytes", "cut"});
+                         {"file", "path", "bytes", "cut"});
 }
 
 std::string separator_for(std::string const& path) {
@@ -342,7 +350,7 @@ Result<Json> read_session(platform::Services& services, Json const& arguments, R
         text += "\n\n[Cut here: the session is " + std::to_string(bytes) + " bytes long and only its first " +
                 std::to_string(text.size()) + " are shown. The whole file is " + path + ".]\n";
     }
-    Json structured = {{"file", file}, {"path", path}, {"text", text}, {"bytes", bytes}, {"cut", cut}};
+    Json structured = {{"file", file}, {"path", path}, {"bytes", bytes}, {"cut", cut}};
     return document_result(std::move(text), std::move(structured), revision);
 }
 
@@ -352,8 +360,8 @@ Json get_context_pack_schema() {
     return object_schema({{"vorrel", text_schema()},
                           {"tokens", number_schema()},
                           {"tokensEstimated", {{"type", "boolean"}}},
-                          {"text", text_schema()}},
-                         {"vorrel", "tokens", "tokensEstimated", "text"});
+                          {"bytes", number_schema()}},
+                         {"vorrel", "tokens", "tokensEstimated", "bytes"});
 }
 
 Result<Json> get_context_pack(platform::Services& services, Json const& arguments, Revision revision) {
@@ -366,8 +374,10 @@ Result<Json> get_context_pack(platform::Services& services, Json const& argument
         max_tokens = static_cast<std::uint64_t>(asked);
     }
     auto pack = TRY(commands::context_pack_preview(services, vorrel.path, max_tokens));
-    Json structured = {
-        {"vorrel", vorrel.name}, {"tokens", pack.tokens}, {"tokensEstimated", true}, {"text", pack.text}};
+    Json structured = {{"vorrel", vorrel.name},
+                       {"tokens", pack.tokens},
+                       {"tokensEstimated", true},
+                       {"bytes", pack.text.size()}};
     // The count comes first, said to be an estimate, so the model can weigh the text that follows.
     std::string text = "Context pack of " + vorrel.name + ": about " + std::to_string(pack.tokens) +
                        " tokens (an estimate: four bytes a token).\n\n" + std::move(pack.text);

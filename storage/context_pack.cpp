@@ -98,7 +98,7 @@ std::string grouped_number(std::uint64_t value) {
 }
 
 std::string counted(std::size_t count, std::string_view what) {
-    return std::to_string(count) + " " + std::string(what) + (count == 1 ? " session" : " sessions");
+    return grouped_number(count) + " " + std::string(what) + (count == 1 ? " session" : " sessions");
 }
 
 // "_42 older sessions and the media file list left out to fit 32,000 tokens (estimated)._"

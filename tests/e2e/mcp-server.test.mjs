@@ -33,11 +33,13 @@ async function connect(home, args = []) {
   return client;
 }
 
-// A tool result's structured value; the SDK has already checked it against the tool's output schema.
+// A tool result's structured value (the SDK has already checked it against the tool's output schema), and
+// its text.
 async function value(client, name, args) {
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, false, JSON.stringify(result.content));
-  return result.structuredContent;
+  assert.equal(result.content.length, 1);
+  return { ...result.structuredContent, text: result.content[0].text };
 }
 
 async function toolError(client, name, args) {
@@ -162,13 +164,18 @@ describe('vorrel mcp with the official client', () => {
   it('gives the pack with its estimated tokens, and fits it to max_tokens', async () => {
     const whole = await value(reader, 'get_context_pack', { vorrel: 'Robot Arm' });
     assert.equal(whole.tokensEstimated, true);
-    assert.equal(whole.tokens, Math.ceil(Buffer.byteLength(whole.text) / 4));
+    // The text says the count is an estimate, then the pack follows.
+    const at = whole.text.indexOf('.\n\n');
+    const [heading, pack] = [whole.text.slice(0, at), whole.text.slice(at + 3)];
+    assert.equal(heading, `Context pack of Robot Arm: about ${whole.tokens} tokens (an estimate: four bytes a token)`);
+    assert.equal(whole.bytes, Buffer.byteLength(pack));
+    assert.equal(whole.tokens, Math.ceil(whole.bytes / 4));
     assert.match(whole.text, /### Session: Wrist heat/);
     // A little less than the whole pack: the oldest sessions give way, the head stays.
     const budget = whole.tokens - 20;
     const fitted = await value(reader, 'get_context_pack', { vorrel: 'Robot Arm', max_tokens: budget });
     assert.ok(fitted.tokens <= budget, `${fitted.tokens}`);
-    const [, leftOut] = /^# AI Context Pack: Robot Arm\n\n_(\d) older sessions? left out to fit [\d,]+ tokens \(estimated\)\._\n/.exec(fitted.text);
+    const [, leftOut] = /\n\n# AI Context Pack: Robot Arm\n\n_(\d) older sessions? left out to fit [\d,]+ tokens \(estimated\)\._\n/.exec(fitted.text);
     assert.equal((fitted.text.match(/### Session: /g) ?? []).length, 3 - Number(leftOut));
     assert.ok(Number(leftOut) > 0 && Number(leftOut) < 3, leftOut);
     assert.match(fitted.text, /order the 35 kg servo/);
@@ -223,10 +230,13 @@ describe('vorrel mcp with the official client', () => {
   it('adds a session that the desktop lists and reads byte for byte as its own form writes it', async () => {
     const fields = { 'Rough Notes': 'Swapped in the 35 kg servo.', 'Actual Result': 'Holds the cup at 45 degrees.' };
     const added = await value(writer, 'add_session', { vorrel: 'Robot Arm', title: 'Servo swap', type: 'test / debug', fields });
+    // The newest (the fixture's sessions may share its second, and then keep the folder's order).
     const listed = call(home, 'list_sessions', { path: arm });
-    assert.equal(listed[0].path, added.path);
-    assert.equal(listed[0].title, 'Servo swap');
-    assert.equal(listed[0].session_type, 'Test / Debug');
+    const entry = listed.find((e) => e.path === added.path);
+    assert.ok(entry, JSON.stringify(listed));
+    assert.equal(entry.timestamp, listed[0].timestamp);
+    assert.equal(entry.title, 'Servo swap');
+    assert.equal(entry.session_type, 'Test / Debug');
     const onDisk = readFileSync(added.path, 'utf8');
     assert.equal(call(home, 'read_session_file', { path: added.path }), onDisk);
     assert.equal((await value(reader, 'read_session', { vorrel: 'robot-arm', file: added.file })).text, onDisk);
