@@ -1,4 +1,6 @@
 #include "mcp/server.hpp"
+#include "platform/text.hpp"
+#include "storage/session_store.hpp"
 #include "storage/workspace.hpp"
 #include "tests/support/fakes.hpp"
 
@@ -10,6 +12,7 @@ namespace vorrel::mcp {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using testing::Sandbox;
 
@@ -209,6 +212,36 @@ TEST(McpTools, BadArgumentsAreToolErrorsOfOneLine) {
         auto const reply = call(box, tool, arguments);
         EXPECT_EQ(reply["result"]["isError"], true) << reply.dump();
     }
+}
+
+TEST(McpTools, ALongSessionIsCutAtACharacterWithANote) {
+    Sandbox box;
+    auto const arm = storage::create_vorrel(box.environment, "Arm", "Robotics");
+    ASSERT_TRUE(arm);
+    storage::NewSession session{.title = "Long", .session_type = "Other"};
+    // Two-byte characters after an odd start, so the limit falls inside one.
+    session.fields = {{"Rough Notes", ""}};
+    std::string notes = "x";
+    for (int i = 0; i < 60'000; ++i)
+        notes += "\xc3\xa9";
+    session.fields[0].value = notes;
+    auto const path = storage::create_session(box.clock, fs::path(arm->path), session);
+    ASSERT_TRUE(path) << path.error();
+    std::string const file = fs::path(*path).filename().string();
+
+    auto const reply = call(box, "read_session", {{"vorrel", "arm"}, {"file", file}});
+    auto const& result = reply["result"];
+    ASSERT_EQ(result["isError"], false) << reply.dump();
+    std::string const text = result["content"][0]["text"];
+    EXPECT_EQ(result["structuredContent"]["cut"], true);
+    EXPECT_EQ(result["structuredContent"]["bytes"], testing::read_all(*path).size());
+    auto const note = text.find("\n\n[Cut here: the session is ");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_LE(note, 100'000u);
+    EXPECT_GT(note, 99'990u);
+    EXPECT_EQ(text.substr(0, note), testing::read_all(*path).substr(0, note));
+    EXPECT_TRUE(text::is_valid_utf8(text));
+    EXPECT_TRUE(text.ends_with(" are shown. The whole file is " + *path + ".]\n"));
 }
 
 } // namespace
