@@ -59,7 +59,9 @@ std::string_view kind_name(Kind kind) {
 // of its type. The error names the argument, for the model to correct its call.
 Result<void> check_arguments(std::string_view tool, std::span<Property const> properties,
                              Json const& arguments) {
-    for (auto const& [key, value] : arguments.items()) {
+    for (auto const& item : arguments.items()) {
+        std::string const& key = item.key();
+        Json const& value = item.value();
         auto const property = std::find_if(properties.begin(), properties.end(),
                                            [&key](Property const& p) { return p.name == key; });
         if (property == properties.end())
