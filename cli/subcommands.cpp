@@ -205,7 +205,8 @@ constexpr Subcommand subcommands[] = {
      {vorrel_columns}},
     {"create",
      "usage: vorrel create NAME [TYPE]\n  Creates the vorrel NAME (type TYPE, empty when left out) and "
-     "prints its path.\n",
+     "prints its path.\n  A folder of that name that exists already keeps its files and takes this name and "
+     "type\n  (vorrel call existing_vorrel '{\"name\":\"NAME\"}' shows what it holds first).\n",
      1,
      2,
      "create_vorrel",

@@ -58,6 +58,21 @@ Result<void> list_sessions(platform::Services& services, Arguments const& args, 
     return {};
 }
 
+// The sessions whose documents cite a media file, so the page can say how many before the file is deleted.
+Result<void> list_sessions_citing_media(platform::Services& services, Arguments const& args,
+                                        AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const media = TRY(args.text("media"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(vorrel.scope.inside(vorrel.path / "sessions"));
+    out.begin_array();
+    for (auto const& entry : TRY(storage::sessions_citing_media(vorrel.path, media)))
+        write(out, storage::SessionListView::of(entry));
+    out.end_array();
+    return {};
+}
+constexpr ArgumentSpec list_sessions_citing_media_arguments[] = {{"path", Text}, {"media", Text}};
+
 Result<void> read_session_file(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
     auto const scope = TRY(workspace_scope(services));
@@ -100,6 +115,12 @@ Command const commands[] = {
      Window::None,
      {AnswerType::Records, &session_entry_record},
      list_sessions},
+    {"list_sessions_citing_media",
+     list_sessions_citing_media_arguments,
+     Access::Read,
+     Window::None,
+     {AnswerType::Records, &session_entry_record},
+     list_sessions_citing_media},
     {"read_session_file", path_only, Access::Read, Window::None, {AnswerType::Text}, read_session_file},
     {"save_session_file",
      save_session_file_arguments,

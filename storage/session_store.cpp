@@ -5,6 +5,7 @@
 #include "platform/walk.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
+#include "storage/session_signal.hpp"
 #include "storage/workspace.hpp"
 
 #include <algorithm>
@@ -285,6 +286,53 @@ Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorr
     } collect;
     TRY(SessionDocuments::list(vorrel)).visit(collect);
     return std::move(collect.documents);
+}
+
+bool cites_media(std::string_view document, std::string_view media_path) {
+    if (text::trim(media_path).empty())
+        return false;
+    bool in_evidence = false;
+    TrimmedLines lines(document);
+    for (std::string_view line; lines.next(line);) {
+        if (line.starts_with("## ")) {
+            in_evidence = text::trim(line.substr(3)) == "Evidence / Media";
+            continue;
+        }
+        if (!in_evidence)
+            continue;
+        if (line.starts_with("- Path:")) {
+            if (text::trim(line.substr(7)) == media_path)
+                return true;
+            continue;
+        }
+        // "- [name](path)", the name without "]" and the path without ")".
+        if (!line.starts_with("- ["))
+            continue;
+        auto const name_end = line.find(']');
+        if (name_end == std::string_view::npos || line.substr(name_end + 1, 1) != "(")
+            continue;
+        auto const path_end = line.find(')', name_end + 2);
+        if (path_end != std::string_view::npos &&
+            text::trim(line.substr(name_end + 2, path_end - name_end - 2)) == media_path)
+            return true;
+    }
+    return false;
+}
+
+Result<std::vector<SessionListEntry>> sessions_citing_media(fs::path const& vorrel,
+                                                            std::string_view media_path) {
+    struct Collect final : SessionDocumentVisitor {
+        std::string_view media;
+        std::vector<SessionListEntry> citing;
+        explicit Collect(std::string_view path) : media(path) {}
+        void count(std::size_t) override {}
+        void document(SessionListView const& entry, std::string_view text) override {
+            if (cites_media(text, media))
+                citing.push_back(entry.owned());
+        }
+    } collect(media_path);
+    TRY(SessionDocuments::list(vorrel)).visit(collect);
+    return std::move(collect.citing);
 }
 
 Result<std::string> read_session_file(fs::path const& path) {

@@ -125,6 +125,14 @@ class SessionDocuments {
     std::vector<Listed> m_listed; // in the listing's order
 };
 
+// Whether a session document's "## Evidence / Media" section cites the file at `media_path`, in either form
+// it is written in: an entry's "- Path: " line (the host's) or a "- [name](path)" line (the page's).
+bool cites_media(std::string_view document, std::string_view media_path);
+
+// The sessions of the listing whose documents cite the file at `media_path`, in the listing's order.
+Result<std::vector<SessionListEntry>> sessions_citing_media(std::filesystem::path const& vorrel,
+                                                            std::string_view media_path);
+
 Result<std::string> read_session_file(std::filesystem::path const& path);
 Result<void> save_session_file(std::filesystem::path const& path, std::string_view content);
 // The same for a document whose real location the scope rule found in `real_root`: reached through the

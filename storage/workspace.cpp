@@ -56,8 +56,15 @@ std::string vorrel_readme(Vorrel const& vorrel) {
     return out;
 }
 
-Result<Vorrel> create_vorrel(platform::Environment const& environment, std::string_view name,
-                             std::string_view kind) {
+namespace {
+
+struct VorrelFolder {
+    std::string slug;
+    fs::path folder;
+};
+
+// The folder a vorrel of this name lives in, named by its slug.
+Result<VorrelFolder> vorrel_folder(platform::Environment const& environment, std::string_view name) {
     std::string slug = text::slug(name);
     // The folder is named by the ASCII letters and digits of the name; a name with none is not empty, and
     // saying so would be untrue.
@@ -66,9 +73,39 @@ Result<Vorrel> create_vorrel(platform::Environment const& environment, std::stri
                                               : "Vorrel name needs at least one letter a–z or digit 0–9 "
                                                 "for its folder name."};
     fs::path const root = TRY(workspace_root(environment));
-    // The folder is named by the slug; a long name gives a shorter folder name, never a refused one.
+    // A long name gives a shorter folder name, never a refused one.
     slug = text::fit_slug(std::move(slug), platform::longest_file_name(root));
-    fs::path const folder = root / slug;
+    fs::path folder = root / slug;
+    return VorrelFolder{std::move(slug), std::move(folder)};
+}
+
+// The record a vorrel folder is listed with: its vorrel.json, or the fallback when that is not usable.
+Vorrel listed_vorrel(fs::path const& folder) {
+    fs::path const file = folder / "vorrel.json";
+    // A descriptor that cannot be read (a stray byte, a folder or a pipe under its name, a file too
+    // large) is treated like one that does not parse: one bad file must not hide every other vorrel.
+    if (platform::can_examine(file)) {
+        auto const stored = read_vorrel_file(file);
+        if (stored && *stored)
+            return **stored;
+    }
+    return fallback_vorrel(folder);
+}
+
+} // namespace
+
+Result<std::optional<Vorrel>> existing_vorrel(platform::Environment const& environment,
+                                              std::string_view name) {
+    auto const place = TRY(vorrel_folder(environment, name));
+    std::error_code error;
+    if (!fs::is_directory(place.folder, error))
+        return std::optional<Vorrel>{};
+    return std::optional<Vorrel>{listed_vorrel(place.folder)};
+}
+
+Result<Vorrel> create_vorrel(platform::Environment const& environment, std::string_view name,
+                             std::string_view kind) {
+    auto [slug, folder] = TRY(vorrel_folder(environment, name));
     // A folder of that name may be there already, with links in it the writer would follow.
     auto const scope = TRY(WorkspaceScope::of(environment));
     for (fs::path const& target : {folder, folder / "vorrel.json", folder / "README.md"})
@@ -149,18 +186,7 @@ Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environmen
         std::error_code type_error;
         if (!it->is_directory(type_error))
             continue;
-        fs::path const folder = it->path();
-        fs::path const file = folder / "vorrel.json";
-        // A descriptor that cannot be read (a stray byte, a folder or a pipe under its name, a file too
-        // large) is treated like one that does not parse: one bad file must not hide every other vorrel.
-        if (platform::can_examine(file)) {
-            auto const stored = read_vorrel_file(file);
-            if (stored && *stored) {
-                vorrels.push_back(**stored);
-                continue;
-            }
-        }
-        vorrels.push_back(fallback_vorrel(folder));
+        vorrels.push_back(listed_vorrel(it->path()));
     }
     if (error)
         return Error{platform::system_error_text(error)};

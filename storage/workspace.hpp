@@ -4,6 +4,7 @@
 #include "platform/services.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ Result<std::filesystem::path> workspace_root(platform::Environment const& enviro
 
 Result<Vorrel> create_vorrel(platform::Environment const& environment, std::string_view name,
                              std::string_view kind);
+// The vorrel whose folder creating `name` would use, as the launcher lists it (its vorrel.json, or the
+// fallback record); nothing when no such folder exists. The name is refused as create_vorrel refuses it.
+Result<std::optional<Vorrel>> existing_vorrel(platform::Environment const& environment,
+                                              std::string_view name);
 Result<std::vector<Vorrel>> list_vorrels(platform::Environment const& environment);
 
 // Orders by lower-cased name, byte by byte, keeping the order of equal names.

@@ -215,7 +215,8 @@ TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
     std::ostringstream json;
     ASSERT_EQ(run({"--json", "commands"}, box.services, in, json, err), Success);
     auto const table = nlohmann::json::parse(json.str());
-    ASSERT_EQ(table.size(), 24u);
+    // The table's commands, existing_vorrel and list_sessions_citing_media among them.
+    ASSERT_EQ(table.size(), 26u);
     EXPECT_EQ(table[0]["name"], "create_vorrel");
     EXPECT_EQ(table[0]["arguments"],
               nlohmann::json::parse(R"([{"key":"name","type":"text"},{"key":"kind","type":"text"}])"));

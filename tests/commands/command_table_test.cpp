@@ -28,6 +28,20 @@ TEST(CommandTable, CreateAndListOverRawJson) {
     EXPECT_EQ(listed["value"][0], created["value"]);
 }
 
+TEST(CommandTable, ExistingVorrelAnswersNoneOrTheListedRecordAndWritesNothing) {
+    Sandbox box;
+    auto const none = call_raw(box, "existing_vorrel", R"({"name":"Robot Arm"})");
+    ASSERT_TRUE(none["ok"].get<bool>()) << none.dump();
+    EXPECT_EQ(none["value"], Json::array());
+    auto const created = call_raw(box, "create_vorrel", R"({"name":"Robot Arm","kind":"CAD"})");
+    auto const found = call_raw(box, "existing_vorrel", R"({"name":"ROBOT arm!"})");
+    ASSERT_TRUE(found["ok"].get<bool>());
+    EXPECT_EQ(found["value"], Json::array({created["value"]}));
+    EXPECT_EQ(call_raw(box, "list_vorrels", "{}")["value"], Json::array({created["value"]}));
+    auto const refused = call_raw(box, "existing_vorrel", R"({"name":"  "})");
+    EXPECT_EQ(refused["error"], "Vorrel name cannot be empty.");
+}
+
 TEST(CommandTable, RefusesBadCallsBeforeRunningAnything) {
     struct Case {
         std::string name;

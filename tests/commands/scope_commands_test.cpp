@@ -88,6 +88,10 @@ std::vector<PathCommand> path_commands() {
          },
          Judged::Both},
         {"list_sessions", just_path},
+        {"list_sessions_citing_media",
+         [](Sandbox const&, std::string const& path) {
+             return Json{{"path", path}, {"media", path + "/media/a.png"}};
+         }},
         {"read_session_file", just_path, Judged::Both, false, "Path is not a session document: "},
         {"save_session_file",
          [](Sandbox const&, std::string const& path) {

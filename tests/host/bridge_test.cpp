@@ -197,8 +197,13 @@ TEST(Bridge, ReadsAreAnsweredWhileAWriteRunsChangeNothingAndWritesWaitTheirTurn)
         if (signature.access != commands::Access::Read)
             continue;
         bool const names_file = signature.name == "read_session_file" || signature.name == "open_file";
+        // Every key the command declares, the path a real one and the other texts a word.
+        Json arguments = Json::object();
+        for (auto const& argument : signature.arguments)
+            arguments[std::string(argument.key)] = "x";
+        arguments["path"] = (names_file ? session : vorrel).string();
         b->call(++id, QString::fromUtf8(signature.name.data(), static_cast<qsizetype>(signature.name.size())),
-                args({{"path", (names_file ? session : vorrel).string()}}));
+                args(arguments));
         ASSERT_TRUE(host.answered_by(id)) << signature.name;
         EXPECT_TRUE(host.answered[id]["ok"].get<bool>())
             << signature.name << ": " << host.answered[id].dump();

@@ -244,6 +244,46 @@ TEST(ListSessions, MissingFolderOrBadPathIsAnEmptyList) {
     EXPECT_EQ(listed.error(), "Not a directory");
 }
 
+TEST(CitedMedia, EitherFormOfTheEvidenceSectionCitesAFile) {
+    std::string const file = "/v/media/pcb/pcb-top.png";
+    std::string const host_entry =
+        "# Session: A\n\n## Evidence / Media\n\n- [PCB] Top (pcb-top.png)\n  - Caption: "
+        "x\n  - Path: " +
+        file + "\n";
+    struct Case {
+        std::string document;
+        bool cites;
+    };
+    Case const cases[] = {
+        {host_entry, true},
+        {"## Evidence / Media\r\n- [Top](" + file + ") \u2014 caption\r\n", true},
+        {"## Evidence / Media\n  - [Top](" + file + ")\n", true},
+        // Another file whose path begins with this one's, or only mentions it.
+        {"## Evidence / Media\n- Path: " + file + ".bak\n- [Top](" + file + "x)\n", false},
+        // Outside the evidence section a path is text, not a citation.
+        {"## Notes\n- Path: " + file + "\n## Evidence / Media\n_No media attached._\n", false},
+        {"## Evidence / Media\n- Path: " + file + "\n## Notes\n", true},
+        {"", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(cites_media(c.document, file), c.cites) << c.document;
+    EXPECT_FALSE(cites_media("## Evidence / Media\n- Path: \n", ""));
+}
+
+TEST(CitedMedia, ListsTheCitingSessionsNewestFirst) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    std::string const file = (vorrel.path() / "media" / "a.png").string();
+    write_all(sessions / "100-old.md", "# Session: Old\n\n## Evidence / Media\n- [a](" + file + ")\n");
+    write_all(sessions / "200-other.md", "# Session: Other\n\n## Evidence / Media\n_No media attached._\n");
+    write_all(sessions / "300-new.md",
+              "# Session: New\n\n## Evidence / Media\n- [x] a (a.png)\n  - Path: " + file + "\n");
+    auto const citing = sessions_citing_media(vorrel.path(), file);
+    ASSERT_TRUE(citing) << citing.error();
+    EXPECT_EQ(file_names(*citing), (std::vector<std::string>{"300-new.md", "100-old.md"}));
+    EXPECT_EQ((*citing)[0].title, "New");
+}
+
 TEST(SessionFile, ReadSaveAndDelete) {
     TempFolder vorrel;
     fs::path const file = vorrel.path() / "sessions" / "100-a.md";

@@ -128,6 +128,39 @@ TEST(CreateVorrel, KeepsWhatAnExistingFolderHolds) {
     EXPECT_NE(read_all(box.root() / "rover" / "vorrel.json").find("\"name\": \"Rover\""), std::string::npos);
 }
 
+TEST(ExistingVorrel, AnswersTheRecordOfTheFolderACreateWouldUse) {
+    Sandbox box;
+    auto none = existing_vorrel(box.environment, "Hexapod Walker Mk2");
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_FALSE(*none);
+    EXPECT_FALSE(fs::exists(box.root() / "hexapod-walker-mk2"));
+
+    auto const created = create_vorrel(box.environment, "Hexapod Walker Mk2", "Robot");
+    ASSERT_TRUE(created);
+    // Another spelling of the same folder name finds the vorrel as created, and changes nothing.
+    auto const found = existing_vorrel(box.environment, "HEXAPOD walker mk2!");
+    ASSERT_TRUE(found && *found);
+    EXPECT_EQ(**found, *created);
+    EXPECT_NE(read_all(box.root() / "hexapod-walker-mk2" / "vorrel.json").find("\"Robot\""),
+              std::string::npos);
+
+    // A folder without a usable descriptor answers the record the launcher lists it with.
+    fs::create_directories(box.root() / "old-rig");
+    auto const bare = existing_vorrel(box.environment, "Old Rig");
+    ASSERT_TRUE(bare && *bare);
+    EXPECT_EQ(**bare, fallback_vorrel(box.root() / "old-rig"));
+
+    // A plain file of that name is no vorrel; the name rules are create's.
+    write_all(box.root() / "notes", "a file");
+    auto const file = existing_vorrel(box.environment, "Notes");
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(*file);
+    auto const refused = existing_vorrel(box.environment, "!!!");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "Vorrel name needs at least one letter a\u2013z or digit 0\u20139 for its folder name.");
+}
+
 TEST(CreateVorrel, PassesTheSystemTextWhenASubfolderCannotBeMade) {
     Sandbox box;
     write_all(box.root() / "rover" / "media", "a file where a folder belongs");

@@ -53,6 +53,7 @@ export interface MediaEntry {
 // host's order) and the answer it resolves with.
 export interface CommandMap {
   create_vorrel: { args: { name: string; kind: string }; result: Vorrel };
+  existing_vorrel: { args: { name: string }; result: Vorrel[] };
   list_vorrels: { args: Record<never, never>; result: Vorrel[] };
   save_start_here: { args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string }; result: null };
   save_project_direction: { args: { path: string; goal: string; stage: string; problem: string; constraints: string; nextAction: string; expected: string[] }; result: null };
@@ -60,6 +61,7 @@ export interface CommandMap {
   start_here_exists: { args: { path: string }; result: boolean };
   create_session: { args: { path: string; title: string; sessionType: string; fields: SessionFieldInput[]; media: MediaAttachment[] }; result: string };
   list_sessions: { args: { path: string }; result: SessionListEntry[] };
+  list_sessions_citing_media: { args: { path: string; media: string }; result: SessionListEntry[] };
   read_session_file: { args: { path: string }; result: string };
   save_session_file: { args: { path: string; content: string }; result: null };
   delete_session_file: { args: { path: string }; result: null };

@@ -39,7 +39,12 @@ export function Dashboard({ state, address, handlers, flows }: WorkspaceModel) {
         />
       </DirectionBlock>
 
-      <QuickCaptureInbox name={address.name} path={address.path} onPromote={flows.promoteCapture} />
+      <QuickCaptureInbox
+        name={address.name}
+        path={address.path}
+        onPromote={flows.promoteCapture}
+        onOpenSession={(path) => void sessions.onOpenSession({ path })}
+      />
 
       <ContextCard
         contextPackGeneratedAt={state.context.contextPackGeneratedAt}

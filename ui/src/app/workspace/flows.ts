@@ -2,11 +2,12 @@ import { useEffect } from 'react';
 import { actionDraftKey, draftWithoutMedia, formFromStoredDraft, freshActionForm, storedActionDraft, type ActionSessionDraft } from '../../features/actions/action-session-draft';
 import { stripTags } from '../../features/actions/action-rules';
 import { promotedStatus, sessionDraftFromCapture } from '../../features/capture/capture-promotion';
-import { browserStorage, updateStoredCaptures, withMediaForgotten, type QuickCapture } from '../../features/capture/capture-store';
+import { browserStorage, updateStoredCaptures, withCapturePromoted, withMediaForgotten, withPromotionForgotten, type QuickCapture } from '../../features/capture/capture-store';
 import type { DirectionHandlers } from '../../features/direction/direction-handlers';
 import type { MediaAction, MediaMetadataDraft, MediaState } from '../../features/media/media-state';
 import { harvestNextSteps } from '../../features/sessions/next-step-harvest';
 import { parseSessionDocument } from '../../features/sessions/session-document';
+import type { PromotedSession } from '../../features/sessions/session-handlers';
 import type { SessionLink, SessionsAction, SessionsState } from '../../features/sessions/session-state';
 import { withDisplayOverride } from '../../lib/display-overrides';
 import type { NewSessionDraft } from '../../lib/session-types';
@@ -45,11 +46,22 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
       }
     },
 
-    // A promoted quick capture becomes a new session's form, standalone: no action is linked to it.
+    // A promoted quick capture becomes a new session's form, standalone: no action is linked to it. The
+    // form remembers the capture, which is marked with the session once that is saved.
     promoteCapture: (capture: QuickCapture) => {
       screen.clearMessages();
-      openForm(sessionDraftFromCapture(capture), null);
+      sessions.dispatch({ type: 'newSessionOpened', form: sessionDraftFromCapture(capture), link: null, captureId: capture.id });
       screen.showStatus(promotedStatus);
+    },
+
+    // The capture's stored record, as it is now, takes the mark of the session it became.
+    captureSessionSaved: (captureId: string, session: PromotedSession) => {
+      updateStoredCaptures(browserStorage, path, (captures) => withCapturePromoted(captures, captureId, session));
+    },
+
+    // A deleted session is no capture's session any more.
+    sessionFileDeleted: (sessionPath: string) => {
+      updateStoredCaptures(browserStorage, path, (captures) => withPromotionForgotten(captures, sessionPath));
     },
 
     // An action opens the session saved from it, else its stored draft, else a fresh form for it.

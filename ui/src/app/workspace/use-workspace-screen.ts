@@ -45,6 +45,8 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
         sessionSaved: flows.sessionSaved,
         linkedSessionSaved: flows.linkedSessionSaved,
         mediaDeleted: flows.mediaFileDeleted,
+        captureSessionSaved: flows.captureSessionSaved,
+        sessionDeleted: flows.sessionFileDeleted,
       }),
       media: createMediaHandlers(screen, slice('media'), {
         reload,

@@ -298,6 +298,68 @@ describe('a promoted quick capture', () => {
     expect(dashboardShown()).toBe(true);
     expect(screen.getByRole('article', { name: 'Fan noise' })).toBeInTheDocument();
   });
+
+  it('once saved, the capture is marked "Promoted to" its session, which opens in the viewer from there', async () => {
+    storeCapture({ title: 'Fan noise', note: 'rattles at 40%', sessionTypeId: 'test-debug' });
+    const saved = `${path}/sessions/5-fan-noise.md`;
+    installFakeBridge(
+      existing({
+        create_session: () => saved,
+        read_session_file: () => '# Session: Fan noise, quieter\n\n## Session Type\nTest / Debug\n',
+      }),
+    );
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    fireEvent.click(screen.getByRole('button', { name: 'Promote' }));
+    fireEvent.change(screen.getByLabelText('Session Title'), { target: { value: '  Fan noise, quieter ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save Session Inside Vorrel' }));
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    const [stored] = JSON.parse(localStorage.getItem(storageKeys.quickCaptures(path))!) as { promotedTo: unknown }[];
+    expect(stored.promotedTo).toEqual({ path: saved, title: 'Fan noise, quieter' });
+    const card = screen.getByRole('article', { name: 'Fan noise' });
+    expect(card).toHaveTextContent('Promoted to Fan noise, quieter');
+    fireEvent.click(within(card).getByRole('button', { name: 'Fan noise, quieter' }));
+    expect(await screen.findByRole('button', { name: 'Edit Session' })).toBeInTheDocument();
+  });
+
+  it('deleting the session a capture became takes the mark away, so a new promotion asks nothing', async () => {
+    const saved = `${path}/sessions/5-fan-noise.md`;
+    storeCapture({ title: 'Fan noise', note: '', sessionTypeId: 'test-debug', promotedTo: { path: saved, title: 'Fan noise' } });
+    installFakeBridge(
+      existing({
+        read_session_file: () => '# Session: Fan noise\n\n## Session Type\nTest / Debug\n',
+        delete_session_file: () => null,
+      }),
+    );
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    fireEvent.click(within(screen.getByRole('article', { name: 'Fan noise' })).getByRole('button', { name: 'Fan noise' }));
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    const [stored] = JSON.parse(localStorage.getItem(storageKeys.quickCaptures(path))!) as Record<string, unknown>[];
+    expect('promotedTo' in stored).toBe(false);
+    expect(screen.getByRole('article', { name: 'Fan noise' })).not.toHaveTextContent('Promoted to');
+    confirm.mockClear();
+    fireEvent.click(screen.getByRole('button', { name: 'Promote' }));
+    expect(confirm).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('Session Title')).toHaveValue('Fan noise');
+  });
+
+  it('a standalone session saved after a promotion was cancelled marks no capture', async () => {
+    storeCapture({ title: 'Fan noise', note: '', sessionTypeId: 'test-debug' });
+    installFakeBridge(existing({ create_session: () => `${path}/sessions/6-other.md` }));
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    fireEvent.click(screen.getByRole('button', { name: 'Promote' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    fireEvent.click(screen.getByRole('button', { name: 'New Session Log' }));
+    fireEvent.change(screen.getByLabelText('Session Title'), { target: { value: 'Other' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save Session Inside Vorrel' }));
+    await waitFor(() => expect(dashboardShown()).toBe(true));
+    const [stored] = JSON.parse(localStorage.getItem(storageKeys.quickCaptures(path))!) as Record<string, unknown>[];
+    expect('promotedTo' in stored).toBe(false);
+  });
 });
 
 describe('a saved session', () => {

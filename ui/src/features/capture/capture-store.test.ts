@@ -10,6 +10,8 @@ import {
   readCaptures,
   withCaptureAdded,
   withCaptureDeleted,
+  withCapturePromoted,
+  withPromotionForgotten,
   writeCaptures,
   type CaptureClock,
   type CaptureStorage,
@@ -177,6 +179,38 @@ describe('deleting and promoting', () => {
   ])('%s', (_, changes, title, typeId) => {
     const promoted = promotedCapture(capture('p', changes));
     expect(promoted).toEqual({ ...capture('p', changes), title, sessionTypeId: typeId });
+  });
+});
+
+describe('the mark of the session a capture became', () => {
+  const session = { path: `${vorrel}/sessions/5-servo.md`, title: 'Servo' };
+
+  it('marks only the capture with that id, the latest promotion replacing an earlier one', () => {
+    const earlier = { path: `${vorrel}/sessions/4-old.md`, title: 'Old' };
+    const marked = withCapturePromoted([capture('a'), capture('b', { promotedTo: earlier })], 'b', session);
+    expect(marked).toEqual([capture('a'), capture('b', { promotedTo: session })]);
+    // A capture deleted meanwhile (in another window) is not brought back.
+    expect(withCapturePromoted([capture('a')], 'b', session)).toBeNull();
+  });
+
+  it('a deleted session takes its marks with it, and only its own', () => {
+    const other = { path: `${vorrel}/sessions/6-other.md`, title: 'Other' };
+    const list = [capture('a', { promotedTo: session }), capture('b', { promotedTo: other }), capture('c', { promotedTo: session })];
+    const kept = withPromotionForgotten(list, session.path);
+    expect(kept).toEqual([capture('a'), capture('b', { promotedTo: other }), capture('c')]);
+    expect(kept!.map((c) => 'promotedTo' in c)).toEqual([false, true, false]);
+    expect(withPromotionForgotten(kept!, session.path)).toBeNull();
+  });
+
+  it.each<[string, unknown, QuickCapture['promotedTo']]>([
+    ['a whole mark is kept', session, session],
+    ['a mark without a title is titled by the file name', { path: session.path }, { path: session.path, title: '5-servo.md' }],
+    ['a mark without a path is dropped', { title: 'Servo' }, undefined],
+    ['a mark that is no record is dropped', 'Servo', undefined],
+  ])('reading: %s', (_, stored, read) => {
+    const [completed] = parseCaptures(JSON.stringify([{ ...capture('a'), promotedTo: stored }]), fixedClock());
+    expect(completed.promotedTo).toEqual(read);
+    expect('promotedTo' in completed).toBe(read !== undefined);
   });
 });
 

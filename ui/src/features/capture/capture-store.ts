@@ -12,6 +12,13 @@ export interface QuickCapture {
   note: string;
   sessionTypeId: string;
   media: MediaRecord[];
+  // The session the capture was promoted to and saved as, the latest when it was promoted more than once.
+  promotedTo?: PromotedTo;
+}
+
+export interface PromotedTo {
+  path: string;
+  title: string;
 }
 
 export interface CaptureDraft {
@@ -70,6 +77,15 @@ export function completeMedia(record: MediaRecord): MediaRecord {
   };
 }
 
+// A stored mark is kept only when it names a session path; a title it lacks is the path's file name.
+function promotedMark(value: unknown): PromotedTo | null {
+  if (!isObject(value)) return null;
+  const path = text(value.path);
+  if (path === null || path === '') return null;
+  const title = text(value.title);
+  return { path, title: title === null || title === '' ? (path.split(/[\\/]/).pop() ?? path) : title };
+}
+
 // Fills in what an element written by an older or hand-edited store lacks. Something that is not an
 // object cannot be shown as a capture and is left out.
 export function completeCapture(element: unknown, clock: CaptureClock): QuickCapture | null {
@@ -80,8 +96,12 @@ export function completeCapture(element: unknown, clock: CaptureClock): QuickCap
   const title = text(element.title);
   const sessionTypeId = text(element.sessionTypeId);
   const media = Array.isArray(element.media) ? element.media.filter(isObject) : [];
+  const rest: Record<string, unknown> = { ...element };
+  delete rest.promotedTo;
+  const promotedTo = promotedMark(element.promotedTo);
   return {
-    ...element,
+    ...rest,
+    ...(promotedTo && { promotedTo }),
     id: id === null || id === '' ? clock.newId() : id,
     createdAt,
     title: title === null || title.trim() === '' ? derivedTitle(note, createdAt) : title,
@@ -170,4 +190,26 @@ export function updateStoredCaptures(
   const next = change(readCaptures(storage, vorrelPath, clock));
   if (next !== null) writeCaptures(storage, vorrelPath, next);
   return next;
+}
+
+// The captures with the one of this id marked as promoted to the session; null when it is no longer there.
+export function withCapturePromoted(
+  captures: readonly QuickCapture[],
+  id: string,
+  session: PromotedTo,
+): QuickCapture[] | null {
+  if (!captures.some((capture) => capture.id === id)) return null;
+  return captures.map((capture) => (capture.id === id ? { ...capture, promotedTo: { ...session } } : capture));
+}
+
+// The captures without their mark of the session at `sessionPath`, which was deleted: promoting one again
+// then makes no second copy of anything. Null when none was marked with it.
+export function withPromotionForgotten(captures: readonly QuickCapture[], sessionPath: string): QuickCapture[] | null {
+  if (!captures.some((capture) => capture.promotedTo?.path === sessionPath)) return null;
+  return captures.map((capture) => {
+    if (capture.promotedTo?.path !== sessionPath) return capture;
+    const rest = { ...capture };
+    delete rest.promotedTo;
+    return rest;
+  });
 }

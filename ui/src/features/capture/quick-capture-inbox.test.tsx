@@ -20,8 +20,12 @@ const copied = (name: string, display_name = name.replace(/\.\w+$/, '')): MediaR
 
 const stored = (): QuickCapture[] => JSON.parse(localStorage.getItem(key) ?? 'null');
 
-function renderInbox(inboxPath = path, onPromote: (capture: QuickCapture) => void = () => undefined) {
-  render(<QuickCaptureInbox name="Arm" path={inboxPath} onPromote={onPromote} />);
+function renderInbox(
+  inboxPath = path,
+  onPromote: (capture: QuickCapture) => void = () => undefined,
+  onOpenSession: (sessionPath: string) => void = () => undefined,
+) {
+  render(<QuickCaptureInbox name="Arm" path={inboxPath} onPromote={onPromote} onOpenSession={onOpenSession} />);
 }
 
 const titleInput = () => screen.getByRole('textbox', { name: 'Session title / short label' });
@@ -237,6 +241,54 @@ describe('Recent captures', () => {
     expect(shown[7]).toHaveAccessibleName('Capture 6');
     // Completion is kept in memory until the next change.
     expect(JSON.parse(localStorage.getItem(key)!)).toEqual(list);
+  });
+
+  it('Show all (N) brings up the captures beyond the newest eight, and hides them again', () => {
+    const list = Array.from({ length: 11 }, (_, i) => ({ id: `c${i}`, title: `Capture ${i}` }));
+    localStorage.setItem(key, JSON.stringify(list));
+    installFakeBridge();
+    renderInbox();
+    expect(cards()).toHaveLength(8);
+    fireEvent.click(button('Show all (11)'));
+    expect(cards().map((card) => card.getAttribute('aria-label'))).toEqual(list.map((c) => c.title));
+    expect(button('Show newest 8')).toHaveAttribute('aria-expanded', 'true');
+    fireEvent.click(button('Show newest 8'));
+    expect(cards()).toHaveLength(8);
+  });
+
+  it('eight captures or fewer need no Show all', () => {
+    localStorage.setItem(key, JSON.stringify(Array.from({ length: 8 }, (_, i) => ({ id: `c${i}`, title: `Capture ${i}` }))));
+    installFakeBridge();
+    renderInbox();
+    expect(cards()).toHaveLength(8);
+    expect(screen.queryByRole('button', { name: /^Show all/ })).toBeNull();
+  });
+
+  it('a promoted capture names its session, opens it, and asks before it is promoted again', () => {
+    const session = { path: `${path}/sessions/5-servo.md`, title: 'Servo jitter' };
+    localStorage.setItem(key, JSON.stringify([{ id: 'p', title: 'Servo', promotedTo: session }, { id: 'q', title: 'Fresh' }]));
+    installFakeBridge();
+    const received: QuickCapture[] = [];
+    const opened: string[] = [];
+    renderInbox(path, (capture) => received.push(capture), (sessionPath) => opened.push(sessionPath));
+    const [promoted, fresh] = cards();
+    expect(promoted).toHaveTextContent('Promoted to Servo jitter');
+    expect(fresh).not.toHaveTextContent('Promoted to');
+    fireEvent.click(within(promoted).getByRole('button', { name: 'Servo jitter' }));
+    expect(opened).toEqual([session.path]);
+
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    fireEvent.click(within(promoted).getByRole('button', { name: 'Promote' }));
+    expect(confirm).toHaveBeenLastCalledWith(
+      'This capture was already promoted to the session "Servo jitter". Promote it again as another session?',
+    );
+    expect(received).toEqual([]);
+    fireEvent.click(within(promoted).getByRole('button', { name: 'Promote' }));
+    expect(received.map((capture) => capture.id)).toEqual(['p']);
+    // A capture never promoted goes without a question.
+    fireEvent.click(within(fresh).getByRole('button', { name: 'Promote' }));
+    expect(confirm).toHaveBeenCalledTimes(2);
+    expect(received.map((capture) => capture.id)).toEqual(['p', 'q']);
   });
 
   it.each(['not json', '{"id":"x"}', '[null]'])('a stored %j shows an empty inbox', (text) => {

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, type RefObject } from 'react';
+import { useEffect, useId, useRef, useState, type RefObject } from 'react';
 import { TrashIcon } from '../../components/icons';
 import type { MediaRecord } from '../../lib/types';
 import type { CaptureDraft, QuickCapture } from './capture-store';
@@ -7,7 +7,7 @@ import { CaptureTypeMenu } from './capture-type-menu';
 import { useQuickCaptureInbox } from './use-quick-capture-inbox';
 import './capture.css';
 
-// Only the newest few show; the rest stay stored and come up as newer ones are deleted.
+// Only the newest few show at first; "Show all (N)" brings up the rest.
 export const shownCaptureCount = 8;
 
 export interface QuickCaptureInboxViewProps {
@@ -27,6 +27,8 @@ export interface QuickCaptureInboxViewProps {
   onSaveCapture: () => void;
   onPromoteCapture: (capture: QuickCapture) => void;
   onDeleteCapture: (capture: QuickCapture) => void;
+  // Opens the session a capture was promoted to.
+  onOpenSession: (path: string) => void;
 }
 
 function DraftMedia({
@@ -81,11 +83,14 @@ function CaptureCard({
   capture,
   onPromote,
   onDelete,
+  onOpenSession,
 }: {
   capture: QuickCapture;
   onPromote: () => void;
   onDelete: () => void;
+  onOpenSession: (path: string) => void;
 }) {
+  const promoted = capture.promotedTo;
   return (
     <article className="captureCard" aria-label={capture.title}>
       <div className="captureCardTime">{localTimeText(capture.createdAt)}</div>
@@ -93,6 +98,19 @@ function CaptureCard({
       <div className="captureCardType">{sessionTypeLabel(capture.sessionTypeId)}</div>
       <div className="captureCardNote">{notePreview(capture.note)}</div>
       <div className="captureCardMedia">{capture.media.length} media file(s)</div>
+      {promoted && (
+        <div className="captureCardPromoted">
+          Promoted to{' '}
+          <button
+            type="button"
+            className="captureSessionLink"
+            title={`Open the session "${promoted.title}"`}
+            onClick={() => onOpenSession(promoted.path)}
+          >
+            {promoted.title}
+          </button>
+        </div>
+      )}
       <div className="captureCardActions">
         <button type="button" className="captureButton" onClick={onPromote}>
           Promote
@@ -127,6 +145,7 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
   const id = useId();
   const list = useRef<HTMLDivElement>(null);
   const attach = useRef<HTMLButtonElement>(null);
+  const [allShown, setAllShown] = useState(false);
   useFocusAfterRemoval(props.captures.length, list);
   useFocusAfterRemoval(draft.media.length, attach);
   return (
@@ -220,16 +239,22 @@ export function QuickCaptureInboxView(props: QuickCaptureInboxViewProps) {
             {props.captures.length === 0 ? (
               <p className="captureEmpty">No quick captures yet.</p>
             ) : (
-              props.captures.slice(0, shownCaptureCount).map((capture, index) => (
+              props.captures.slice(0, allShown ? undefined : shownCaptureCount).map((capture, index) => (
                 <CaptureCard
                   key={`${index}:${capture.id}`}
                   capture={capture}
                   onPromote={() => props.onPromoteCapture(capture)}
                   onDelete={() => props.onDeleteCapture(capture)}
+                  onOpenSession={props.onOpenSession}
                 />
               ))
             )}
           </div>
+          {props.captures.length > shownCaptureCount && (
+            <button type="button" className="captureShowAll" aria-expanded={allShown} onClick={() => setAllShown((shown) => !shown)}>
+              {allShown ? `Show newest ${shownCaptureCount}` : `Show all (${props.captures.length})`}
+            </button>
+          )}
         </div>
       </div>
     </section>
@@ -242,10 +267,12 @@ export function QuickCaptureInbox({
   name,
   path,
   onPromote,
+  onOpenSession,
 }: {
   name: string;
   path: string;
   onPromote: (capture: QuickCapture) => void;
+  onOpenSession: (path: string) => void;
 }) {
   const { state, handlers } = useQuickCaptureInbox({ path, onPromote });
   return (
@@ -266,6 +293,7 @@ export function QuickCaptureInbox({
       onSaveCapture={handlers.onSaveCapture}
       onPromoteCapture={handlers.onPromoteCapture}
       onDeleteCapture={handlers.onDeleteCapture}
+      onOpenSession={onOpenSession}
     />
   );
 }

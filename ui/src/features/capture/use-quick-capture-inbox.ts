@@ -20,6 +20,11 @@ import {
 
 export const deleteCaptureQuestion = 'Delete this quick capture?';
 
+// Asked before a capture already saved as a session is promoted again: that would make a second session.
+export function promoteAgainQuestion(title: string): string {
+  return `This capture was already promoted to the session "${title}". Promote it again as another session?`;
+}
+
 export interface InboxOptions {
   path: string;
   // Takes a promoted capture to the session form.
@@ -90,6 +95,7 @@ export function useQuickCaptureInbox({ path, onPromote, storage = browserStorage
 
       // The capture stays in the inbox; the screen opens the session form from it.
       onPromoteCapture: (capture: QuickCapture) => {
+        if (capture.promotedTo && !window.confirm(promoteAgainQuestion(capture.promotedTo.title))) return;
         dispatch({ type: 'messagesCleared' });
         promote.current(promotedCapture(capture));
       },

@@ -2,12 +2,13 @@ import { TrashIcon } from '../../components/icons';
 import { classes, styles } from '../../components/styles';
 import { useLayoutWidth } from '../../components/zoom-frame';
 import { Messages } from '../../components/messages';
-import { useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { existingVorrelQuestion } from './existing-vorrel';
 import { launcherFitsTwoColumns } from './launcher-layout';
 import { sortLabels, type LauncherSort } from './launcher-list';
 import './launcher.css';
 import type { Vorrel } from '../../lib/types';
-import { useLauncherScreen } from './use-launcher-screen';
+import { useLauncherScreen, type ExistingVorrelQuestion } from './use-launcher-screen';
 
 function VorrelRow({ vorrel, onOpen, onRemove }: { vorrel: Vorrel; onOpen: () => void; onRemove: () => void }) {
   return (
@@ -54,8 +55,55 @@ function HiddenVorrels({ hidden, onRestore }: { hidden: readonly Vorrel[]; onRes
   );
 }
 
+// Asked in place of the form's button row when the new vorrel's folder holds another name or type. Focus
+// starts on "Open existing"; Escape cancels.
+function ExistingVorrelDialog({
+  question,
+  onAnswer,
+}: {
+  question: ExistingVorrelQuestion;
+  onAnswer: (answer: 'open' | 'rename' | 'cancel') => void;
+}) {
+  const id = useId();
+  const first = useRef<HTMLButtonElement>(null);
+  useEffect(() => first.current?.focus(), [question]);
+  const { heading, detail } = existingVorrelQuestion(question.existing, question.name, question.kind);
+  return (
+    <div
+      className="existingVorrelDialog"
+      role="alertdialog"
+      aria-labelledby={`${id}-heading`}
+      aria-describedby={`${id}-detail`}
+      onKeyDown={(event) => {
+        if (event.key !== 'Escape') return;
+        event.stopPropagation();
+        onAnswer('cancel');
+      }}
+    >
+      <p id={`${id}-heading`} className="existingVorrelHeading">
+        {heading}
+      </p>
+      <p id={`${id}-detail`} className="existingVorrelDetail">
+        {detail}
+      </p>
+      <div className="existingVorrelActions">
+        <button ref={first} type="button" className={styles.primaryButtonNoMargin} onClick={() => onAnswer('open')}>
+          Open existing
+        </button>
+        <button type="button" className={styles.dangerButtonWide} onClick={() => onAnswer('rename')}>
+          Rename it
+        </button>
+        <button type="button" className={styles.ghostButton} onClick={() => onAnswer('cancel')}>
+          Cancel
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export function LauncherScreen() {
   const screen = useLauncherScreen();
+  const nameField = useRef<HTMLInputElement>(null);
   const twoColumns = launcherFitsTwoColumns(useLayoutWidth());
   // Enter in either field creates the vorrel, as the button does.
   const createOnEnter = (event: KeyboardEvent) => {
@@ -74,6 +122,7 @@ export function LauncherScreen() {
             Vorrel Name
           </label>
           <input
+            ref={nameField}
             id="vorrel-name"
             className={styles.input}
             placeholder="Vorrel name"
@@ -95,6 +144,16 @@ export function LauncherScreen() {
           <button type="button" className={styles.primaryButton} onClick={() => void screen.createVorrel()}>
             Create Vorrel
           </button>
+          {screen.question !== null && (
+            <ExistingVorrelDialog
+              question={screen.question}
+              onAnswer={(answer) => {
+                void screen.answerQuestion(answer);
+                // A cancelled question leaves the name to be changed.
+                if (answer === 'cancel') nameField.current?.focus();
+              }}
+            />
+          )}
           <Messages status="" error={screen.error} />
         </section>
         <section className={styles.launcherPanel}>

@@ -4,7 +4,14 @@ import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { Vorrel } from '../../lib/types';
 import { hiddenVorrels, openedNow, parseOpenedAt, parseSort, shownVorrels, type LauncherSort } from './launcher-list';
 import { parseRemovedPaths, removeConfirmationText, serializeRemovedPaths } from './removed-paths';
+import { createStep } from './existing-vorrel';
 import { openWorkspaceWindow } from './workspace-window';
+
+export interface ExistingVorrelQuestion {
+  existing: Vorrel;
+  name: string;
+  kind: string;
+}
 
 export function useLauncherScreen() {
   const [name, setName] = useState('');
@@ -14,6 +21,8 @@ export function useLauncherScreen() {
     parseRemovedPaths(readStored(storageKeys.removedVorrelPaths)),
   );
   const [error, setError] = useState('');
+  // The question asked when the new vorrel's folder holds another name or type.
+  const [question, setQuestion] = useState<ExistingVorrelQuestion | null>(null);
   const [filter, setFilter] = useState('');
   const [sort, setSortState] = useState<LauncherSort>(() => parseSort(readStored(storageKeys.launcherSort)));
   const [openedAt, setOpenedAt] = useState(() => parseOpenedAt(readStored(storageKeys.vorrelOpenedAt)));
@@ -48,25 +57,68 @@ export function useLauncherScreen() {
     void loadVorrels();
   }, [loadVorrels]);
 
+  // A vorrel brought back by creating or opening it from the form is no longer hidden.
+  const unhide = useCallback(
+    (vorrel: Vorrel) => {
+      if (!removed.has(vorrel.path)) return;
+      const next = new Set(removed);
+      next.delete(vorrel.path);
+      storeRemoved(next);
+    },
+    [removed, storeRemoved],
+  );
+
+  const finishCreate = useCallback(
+    async (vorrel: Vorrel) => {
+      setName('');
+      setKind('');
+      setQuestion(null);
+      unhide(vorrel);
+      await loadVorrels();
+      openVorrel(vorrel);
+    },
+    [unhide, loadVorrels, openVorrel],
+  );
+
+  const writeVorrel = useCallback(
+    async (vorrelName: string, vorrelKind: string) => {
+      try {
+        await finishCreate(await invoke('create_vorrel', { name: vorrelName, kind: vorrelKind }));
+      } catch (failure) {
+        setQuestion(null);
+        setError(String(failure));
+      }
+    },
+    [finishCreate],
+  );
+
+  // A folder of that name may hold a vorrel already: the same one opens, another is never renamed unasked.
   const createVorrel = useCallback(async () => {
     setError('');
-    let created: Vorrel;
+    setQuestion(null);
+    let existing: Vorrel[];
     try {
-      created = await invoke('create_vorrel', { name, kind });
+      existing = await invoke('existing_vorrel', { name });
     } catch (failure) {
       setError(String(failure));
       return;
     }
-    setName('');
-    setKind('');
-    if (removed.has(created.path)) {
-      const next = new Set(removed);
-      next.delete(created.path);
-      storeRemoved(next);
-    }
-    await loadVorrels();
-    openVorrel(created);
-  }, [name, kind, removed, storeRemoved, loadVorrels, openVorrel]);
+    const decided = createStep(existing, name, kind);
+    if (decided.step === 'create') await writeVorrel(name, kind);
+    else if (decided.step === 'open') await finishCreate(decided.vorrel);
+    else setQuestion({ existing: decided.existing, name, kind });
+  }, [name, kind, writeVorrel, finishCreate]);
+
+  const answerQuestion = useCallback(
+    async (answer: 'open' | 'rename' | 'cancel') => {
+      const asked = question;
+      if (asked === null) return;
+      if (answer === 'cancel') setQuestion(null);
+      else if (answer === 'open') await finishCreate(asked.existing);
+      else await writeVorrel(asked.name, asked.kind);
+    },
+    [question, finishCreate, writeVorrel],
+  );
 
   const removeVorrel = useCallback(
     (vorrel: Vorrel) => {
@@ -102,6 +154,8 @@ export function useLauncherScreen() {
     visible: shownVorrels(vorrels, { removed, filter, sort, openedAt }),
     hidden: hiddenVorrels(vorrels, removed),
     createVorrel,
+    question,
+    answerQuestion,
     removeVorrel,
     restoreVorrel,
     openVorrel,

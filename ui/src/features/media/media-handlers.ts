@@ -1,3 +1,4 @@
+import { deleteMediaQuestion } from '../../lib/media-questions';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { removeStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { MediaRecord } from '../../lib/types';
@@ -20,8 +21,6 @@ export function detailsToSave(item: Pick<MediaRecord, 'file_name'>, draft: Media
   const name = draft.display_name.trim();
   return { display_name: name === '' ? item.file_name : name, caption: draft.caption.trim() };
 }
-
-export const deleteMediaQuestion = 'Delete this media file from the vorrel?';
 
 // The media library, the viewer and its details editor. Details stay in this program's storage; the host's
 // metadata files change only when a new session is saved with the item.
@@ -51,8 +50,17 @@ export function createMediaHandlers(
     },
     onDeleteSelectedMedia: async () => {
       const item = state().selectedMediaItem;
-      if (!item || !window.confirm(deleteMediaQuestion)) return;
+      if (!item) return;
       screen.clearMessages();
+      // The question names the saved sessions that cite the file: they lose it too.
+      let citing: number;
+      try {
+        citing = (await invoke('list_sessions_citing_media', { path: screen.path, media: item.path })).length;
+      } catch (failure) {
+        screen.showError(failure);
+        return;
+      }
+      if (!window.confirm(deleteMediaQuestion(citing))) return;
       try {
         await invoke('delete_media_file', { path: item.path });
       } catch (failure) {

@@ -43,6 +43,7 @@ describe('the media viewer', () => {
         return null;
       },
       open_file: () => null,
+      list_sessions_citing_media: () => [],
       ...overrides,
     });
     // The library until a category is opened, then the viewer; the screen reloads its lists after a change.
@@ -106,7 +107,7 @@ describe('the media viewer', () => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     const bridge = await open();
     fireEvent.click(screen.getByRole('button', { name: 'Delete media' }));
-    expect(confirm).toHaveBeenLastCalledWith('Delete this media file from the vorrel?');
+    await waitFor(() => expect(confirm).toHaveBeenLastCalledWith('Delete this media file from the vorrel?'));
     expect(bridge.names()).not.toContain('delete_media_file');
     fireEvent.click(screen.getByRole('button', { name: 'Delete media' }));
     await screen.findByText('No media selected.');
@@ -114,5 +115,24 @@ describe('the media viewer', () => {
     expect(localStorage.getItem(storageKeys.mediaMetadata(photo.path))).toBeNull();
     await waitFor(() => expect(gallery().getAllByRole('button')).toHaveLength(2));
     expect(bridge.names().slice(-2)).toEqual(['delete_media_file', 'list_media']);
+  });
+
+  it('names the saved sessions that cite the file, asking the host which they are', async () => {
+    const citing = [
+      { title: 'A', file_name: '2-a.md', path: `${path}/sessions/2-a.md`, timestamp: 2, session_type: 'Other' },
+      { title: 'B', file_name: '1-b.md', path: `${path}/sessions/1-b.md`, timestamp: 1, session_type: 'Other' },
+    ];
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    const bridge = await open({ list_sessions_citing_media: () => citing });
+    fireEvent.click(screen.getByRole('button', { name: 'Delete media' }));
+    await waitFor(() =>
+      expect(confirm).toHaveBeenLastCalledWith(
+        'Delete this media file from the vorrel?\n\n2 saved sessions cite it and will show it as "(deleted)".',
+      ),
+    );
+    const asked = bridge.calls.find((call) => call.name === 'list_sessions_citing_media');
+    expect(asked?.args).toEqual({ path, media: photo.path });
+    expect(bridge.names()).not.toContain('delete_media_file');
+    confirm.mockRestore();
   });
 });

@@ -1,8 +1,9 @@
 import { withDisplayOverride } from '../../lib/display-overrides';
+import { removeAttachmentQuestion, removeCitedAttachmentQuestion } from '../../lib/media-questions';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
-import { mergeEvidence, parseSessionDocument, renderSessionDocument, type SessionForm } from './session-document';
+import { mergeEvidence, parseSessionDocument, renderSessionDocument, untitledSessionTitle, type SessionForm } from './session-document';
 import { mappedTypeId } from './session-summary';
 import type { AttachedMediaList, SelectedSession, SessionLink, SessionsAction, SessionsState } from './session-state';
 
@@ -19,6 +20,16 @@ export interface SessionNeighbours {
   linkedSessionSaved: (link: SessionLink, savedPath: string) => void;
   // A media file removed from a form was deleted from the vorrel: other records that held it let go.
   mediaDeleted?: (mediaPath: string) => void;
+  // A new session saved from a form a quick capture was promoted to: the capture is marked with it.
+  captureSessionSaved?: (captureId: string, session: PromotedSession) => void;
+  // A session document was deleted: records that named it as a capture's session let go.
+  sessionDeleted?: (sessionPath: string) => void;
+}
+
+// The session a quick capture became: where it is and the title it was saved with.
+export interface PromotedSession {
+  path: string;
+  title: string;
 }
 
 // What `create_session` takes of a media record: its six members, nothing the list added.
@@ -30,7 +41,7 @@ function attachment({ file_name, path, category, media_type, display_name, capti
 export function createSessionHandlers(
   screen: ScreenContext,
   { state, dispatch }: Slice<SessionsState, SessionsAction>,
-  { reload, sessionSaved, linkedSessionSaved, mediaDeleted }: SessionNeighbours,
+  { reload, sessionSaved, linkedSessionSaved, mediaDeleted, captureSessionSaved, sessionDeleted }: SessionNeighbours,
 ) {
   const { path, invoke } = screen;
 
@@ -50,9 +61,24 @@ export function createSessionHandlers(
     await reload();
   };
 
-  // The copied file leaves the vorrel, not only the form.
+  // Asked first. The copied file leaves the vorrel with the form's entry, unless saved sessions cite it (one
+  // promoted from the same capture, say): then only the form lets go, and their evidence stays.
   const removeAttached = async (list: AttachedMediaList, index: number, record: MediaRecord, status: string) => {
     screen.clearMessages();
+    let citing: number;
+    try {
+      citing = (await invoke('list_sessions_citing_media', { path, media: record.path })).length;
+    } catch (failure) {
+      screen.showError(failure);
+      return;
+    }
+    if (citing > 0) {
+      if (!window.confirm(removeCitedAttachmentQuestion(record.file_name, citing))) return;
+      dispatch({ type: 'attachedMediaRemoved', list, index });
+      screen.showStatus(`${status} Its copy stays for the saved sessions that cite it.`);
+      return;
+    }
+    if (!window.confirm(removeAttachmentQuestion(record.file_name))) return;
     try {
       await invoke('delete_media_file', { path: record.path });
     } catch (failure) {
@@ -101,6 +127,10 @@ export function createSessionHandlers(
       if (form.actionDraftKey !== null && form.currentActionSessionLabel !== '') {
         linkedSessionSaved({ draftKey: form.actionDraftKey, label: form.currentActionSessionLabel }, savedPath);
       }
+      if (form.promotedCaptureId !== null) {
+        const title = form.sessionTitle.trim();
+        captureSessionSaved?.(form.promotedCaptureId, { path: savedPath, title: title === '' ? untitledSessionTitle : title });
+      }
       dispatch({ type: 'sessionCreated' });
       screen.showStatus(`Session saved inside vorrel: ${savedPath}`);
       await reload();
@@ -130,6 +160,7 @@ export function createSessionHandlers(
         return;
       }
       dispatch({ type: 'sessionDeleted', path: session.path });
+      sessionDeleted?.(session.path);
       screen.showStatus('Session deleted.');
       await reload();
     },

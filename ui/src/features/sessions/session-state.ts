@@ -22,6 +22,8 @@ export interface SessionsState extends NewSessionDraft {
   listed: boolean;
   actionDraftKey: string | null;
   currentActionSessionLabel: string;
+  // The quick capture the new-session form was promoted from, marked with the session once it is saved.
+  promotedCaptureId: string | null;
   selectedSessionCategory: string;
   selectedSession: SelectedSession | null;
   sessionForm: SessionForm;
@@ -43,6 +45,7 @@ export const initialSessionsState: SessionsState = {
   sessionMedia: [],
   actionDraftKey: null,
   currentActionSessionLabel: '',
+  promotedCaptureId: null,
   selectedSessionCategory: 'other',
   selectedSession: null,
   sessionForm: emptySessionForm,
@@ -60,7 +63,7 @@ export type SessionsAction =
   | { type: 'sessionsListed'; sessions: SessionListEntry[] }
   // The new-session form: empty, or filled (from a quick capture, or for an action with its link).
   | { type: 'standaloneSessionStarted' }
-  | { type: 'newSessionOpened'; form: NewSessionDraft; link: SessionLink | null }
+  | { type: 'newSessionOpened'; form: NewSessionDraft; link: SessionLink | null; captureId?: string }
   | { type: 'newSessionCancelled' }
   | { type: 'newSessionTypeChanged'; typeId: string }
   | { type: 'sessionTitleChanged'; title: string }
@@ -96,6 +99,7 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         ...state,
         actionDraftKey: null,
         currentActionSessionLabel: '',
+        promotedCaptureId: null,
         sessionTitle: '',
         newSessionTypeId: 'other',
         sessionFields: {},
@@ -111,10 +115,11 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         sessionMedia: [...action.form.sessionMedia],
         actionDraftKey: action.link?.draftKey ?? null,
         currentActionSessionLabel: action.link?.label ?? '',
+        promotedCaptureId: action.captureId ?? null,
       };
     case 'newSessionCancelled':
       // The form's texts stay; a later standalone start clears them.
-      return { ...state, actionDraftKey: null, currentActionSessionLabel: '' };
+      return { ...state, actionDraftKey: null, currentActionSessionLabel: '', promotedCaptureId: null };
     case 'newSessionTypeChanged':
       // Texts stay keyed by label, so fields the new type lacks are hidden, not lost.
       return { ...state, newSessionTypeId: action.typeId };
@@ -129,6 +134,7 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         sessionTitle: '',
         sessionFields: {},
         sessionMedia: [],
+        promotedCaptureId: null,
         actionDraftKey: linked ? null : state.actionDraftKey,
         currentActionSessionLabel: linked ? '' : state.currentActionSessionLabel,
       };

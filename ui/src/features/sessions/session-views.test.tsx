@@ -34,6 +34,7 @@ function host(overrides: FakeHandlers = {}): FakeHandlers {
     create_session: () => `${path}/sessions/5-bracket.md`,
     select_and_copy_media: () => [photo],
     delete_media_file: () => null,
+    list_sessions_citing_media: () => [],
     ...overrides,
   };
 }
@@ -176,10 +177,44 @@ describe('the new-session form', () => {
     bridge.set('select_and_copy_media', () => [photo]);
     click('Attach Media');
     await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     click('Remove');
     expect(await screen.findByText('Attached media removed.')).toBeInTheDocument();
     expect(bridge.calls.find((call) => call.name === 'delete_media_file')?.args).toEqual({ path: photo.path });
     expect(screen.queryByLabelText('Display Name')).toBeNull();
+    confirm.mockRestore();
+  });
+
+  it('Remove asks first; No keeps the file and the form', async () => {
+    const bridge = openNewSessionForm();
+    click('Attach Media');
+    await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    click('Remove');
+    await waitFor(() =>
+      expect(confirm).toHaveBeenCalledWith(`Remove "${photo.file_name}" from this form and delete its copy from the vorrel?`),
+    );
+    expect(bridge.calls.find((call) => call.name === 'list_sessions_citing_media')?.args).toEqual({ path, media: photo.path });
+    expect(bridge.names()).not.toContain('delete_media_file');
+    expect(screen.getByLabelText('Display Name')).toBeInTheDocument();
+    confirm.mockRestore();
+  });
+
+  it('Remove of a file saved sessions cite lets only the form go: the copy stays for them', async () => {
+    const bridge = openNewSessionForm({ list_sessions_citing_media: () => [entry] });
+    click('Attach Media');
+    await screen.findByLabelText('Display Name');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    click('Remove');
+    expect(
+      await screen.findByText('Attached media removed. Its copy stays for the saved sessions that cite it.'),
+    ).toBeInTheDocument();
+    expect(confirm).toHaveBeenCalledWith(
+      `Remove "${photo.file_name}" from this form?\n\n1 saved session cites it, so its copy stays in the vorrel.`,
+    );
+    expect(bridge.names()).not.toContain('delete_media_file');
+    expect(screen.queryByLabelText('Display Name')).toBeNull();
+    confirm.mockRestore();
   });
 });
 
