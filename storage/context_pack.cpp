@@ -51,7 +51,11 @@ struct PackParts {
 Result<PackParts> read_pack_parts(fs::path const& vorrel) {
     // A relative path would have the pack written into whatever folder the program runs in.
     TRY(require_absolute_vorrel_path(vorrel));
-    PackParts parts{.record = context_vorrel(vorrel), .direction = TRY(read_project_direction(vorrel))};
+    // Each part is read into its own variable first: a failure leaving the middle of an initializer would
+    // skip destroying the members built before it.
+    Vorrel record = context_vorrel(vorrel);
+    ProjectDirection direction = TRY(read_project_direction(vorrel));
+    PackParts parts{.record = std::move(record), .direction = std::move(direction)};
     parts.sessions = TRY(SessionDocuments::list(vorrel));
     parts.media = TRY(media_walk(vorrel / "media"));
     sort_newest_first(parts.media);
