@@ -9,18 +9,52 @@ namespace vorrel::storage {
 
 namespace {
 
-// JavaScript's \s for the bytes a bullet or number is followed by; other Unicode spaces are trimmed by
-// `text::trim` where the page's `trim()` would.
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+// The length in bytes of the white space character of JavaScript (its `\s`, which `trim()` also strips) that
+// starts at `at`, or 0. The page's rules run on that set, which is not quite the core's: U+FEFF is white
+// space there and U+0085 is not.
+std::size_t js_space_at(std::string_view text, std::size_t at) {
+    auto const byte = [&text](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    };
+    unsigned char const first = byte(at);
+    if ((first >= 0x09 && first <= 0x0D) || first == 0x20)
+        return 1;
+    if (first == 0xC2 && byte(at + 1) == 0xA0)
+        return 2;
+    unsigned const code = (unsigned(first) << 16) | (unsigned(byte(at + 1)) << 8) | byte(at + 2);
+    bool const space = code == 0xE19A80 || (code >= 0xE28080 && code <= 0xE2808A) || code == 0xE280A8 ||
+                       code == 0xE280A9 || code == 0xE280AF || code == 0xE2819F || code == 0xE38080 ||
+                       code == 0xEFBBBF;
+    return space ? 3 : 0;
 }
 
-// Drops "<marker><spaces>" from the start when at least one space follows the marker.
+std::string_view trim_start(std::string_view text) {
+    std::size_t at = 0;
+    while (std::size_t const length = js_space_at(text, at))
+        at += length;
+    return text.substr(at);
+}
+
+// JavaScript's `trim()`.
+std::string_view trim(std::string_view text) {
+    text = trim_start(text);
+    for (bool trimmed = true; trimmed && !text.empty();) {
+        trimmed = false;
+        for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+            if (js_space_at(text, text.size() - length) == length) {
+                text.remove_suffix(length);
+                trimmed = true;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+// Drops "<marker><white space>" from the start when at least one white space character follows the marker.
 std::string_view drop_marker(std::string_view text, std::size_t marker_size) {
-    std::size_t at = marker_size;
-    while (at < text.size() && is_space(text[at]))
-        ++at;
-    return at > marker_size ? text.substr(at) : text;
+    std::string_view const rest = trim_start(text.substr(marker_size));
+    return rest.size() < text.size() - marker_size ? rest : text;
 }
 
 struct ColumnTags {
@@ -50,13 +84,6 @@ std::optional<std::string_view> leading_tag(std::string_view text, ActionColumn 
     return std::nullopt;
 }
 
-// How many bytes follow `inner`, a view into `outer`, to the end of `outer`.
-std::size_t trailing_blanks(std::string const& outer, std::string_view inner) {
-    if (inner.empty())
-        return 0;
-    return outer.size() - static_cast<std::size_t>(inner.data() - outer.data()) - inner.size();
-}
-
 std::string retag(std::string_view action, ActionColumn column) {
     return std::string(tags_of(column).tag) + " " + strip_tags(action);
 }
@@ -64,7 +91,7 @@ std::string retag(std::string_view action, ActionColumn column) {
 } // namespace
 
 std::string clean_action_line(std::string_view line) {
-    std::string_view text = text::trim(line);
+    std::string_view text = trim(line);
     if (!text.empty() && (text[0] == '-' || text[0] == '*'))
         text = drop_marker(text, 1);
     std::size_t digits = 0;
@@ -72,7 +99,7 @@ std::string clean_action_line(std::string_view line) {
         ++digits;
     if (digits > 0 && digits < text.size() && text[digits] == '.')
         text = drop_marker(text, digits + 1);
-    return std::string(text::trim(text));
+    return std::string(trim(text));
 }
 
 std::vector<std::string> drop_case_duplicates(std::vector<std::string> entries) {
@@ -93,7 +120,7 @@ ActionLists parse_action_list(std::string_view text) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view const line = text::trim(text.substr(start, end - start));
+        std::string_view const line = trim(text.substr(start, end - start));
         start = end + 1;
         if (line.empty())
             continue;
@@ -125,7 +152,7 @@ std::string write_action_list(std::vector<std::string> const& active,
     out += "\n\n### Completed";
     for (auto const& entry : drop_case_duplicates(completed))
         out += "\n- " + entry;
-    return std::string(text::trim(out));
+    return std::string(trim(out));
 }
 
 std::string_view column_name(ActionColumn column) {
@@ -153,12 +180,10 @@ std::string strip_tags(std::string_view action) {
     for (auto const column :
          {ActionColumn::InProgress, ActionColumn::High, ActionColumn::Low, ActionColumn::Blocked}) {
         if (auto const tag = leading_tag(text, column)) {
-            // trimStart: the trailing blanks go with the final trim.
-            std::string_view const rest = text::trim(std::string_view(text).substr(tag->size()));
-            text = std::string(rest) + text.substr(text.size() - trailing_blanks(text, rest));
+            text = std::string(trim_start(std::string_view(text).substr(tag->size())));
         }
     }
-    return std::string(text::trim(text));
+    return std::string(trim(text));
 }
 
 std::string add_action(std::string_view text, ActionColumn column, std::string_view typed) {

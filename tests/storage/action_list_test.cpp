@@ -12,6 +12,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(ActionList, CleansALineAsThePageDoes) {
+    // The page's own cases, and more of white space beyond ASCII (results as the page's code gives them).
     std::pair<std::string_view, std::string_view> const cases[] = {
         {"  plain  ", "plain"},
         {"- dash bullet", "dash bullet"},
@@ -25,6 +26,12 @@ TEST(ActionList, CleansALineAsThePageDoes) {
         {"[blocked] tag stays", "[blocked] tag stays"},
         {"-   ", "-"},
         {"", ""},
+        // JavaScript's white space, which is not the core's: U+00A0, U+3000 and U+FEFF are, U+0085 is not.
+        {"-\u00a0x", "x"},
+        {"2.\u3000y", "y"},
+        {"\ufeff- a\u2003", "a"},
+        {"-\u0085z", "-\u0085z"},
+        {"x\u0085", "x\u0085"},
     };
     for (auto const& [line, expected] : cases)
         EXPECT_EQ(clean_action_line(line), expected) << line;
