@@ -175,8 +175,8 @@ def mcp_benchmarks(args):
     """The protocol server, one session a process (as an assistant starts it), against the same answer from
     the command-line program."""
     vorrel = Path(args.vorrel)
-    cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent)}
     scratch = Path(args.scratch)
+    cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent), "XDG_CACHE_HOME": str(scratch / "mcp-cache")}
     results = []
     tools_list = mcp_messages(scratch / "mcp-tools-list.jsonl", {"jsonrpc": "2.0", "id": 1, "method": "tools/list"})
     compare("initialize + tools/list round trip, against the vorrels listed by the command-line program",
@@ -189,8 +189,11 @@ def mcp_benchmarks(args):
                                "params": {"name": "search", "arguments": {"vorrel": str(vorrel),
                                                                            "query": args.search_query,
                                                                            "limit": 20}}})
+        # Both search the same index, built here first: the figure is a warm query through each door.
+        run_once([args.cli, "search", str(vorrel), args.search_query], env=cli_env)
         compare(f"search tool for \"{args.search_query}\", against vorrel search",
-                Contender("vorrel search PATH QUERY", [args.cli, "search", str(vorrel), args.search_query],
+                Contender("vorrel search PATH QUERY --limit 20",
+                          [args.cli, "search", str(vorrel), args.search_query, "--limit", "20"],
                           env=cli_env),
                 Contender("vorrel mcp: initialize, search", [args.cli, "mcp"], env=cli_env, stdin=search),
                 args.runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results)

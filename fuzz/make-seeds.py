@@ -87,6 +87,7 @@ for name, arguments in [
     ("get_direction", {"vorrel": "arm"}),
     ("list_sessions", {"vorrel": "Arm", "type": "Build / Assembly", "limit": 1, "cursor": "0"}),
     ("read_session", {"vorrel": "arm", "file": "1700000100-frame-cut.md"}),
+    ("search", {"vorrel": "arm", "query": "frame", "limit": 5}),
     ("get_context_pack", {"vorrel": "arm", "max_tokens": 300}),
 ]:
     message("tools/call", {"name": name, "arguments": arguments})

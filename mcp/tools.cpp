@@ -19,6 +19,8 @@ constexpr std::size_t default_page = 50;
 constexpr std::size_t max_page = 200;
 constexpr std::size_t session_text_limit = 100'000;
 constexpr std::size_t resource_page = 300;
+constexpr std::size_t default_search_results = 10;
+constexpr std::size_t max_search_results = 50;
 
 // The answer of a command as JSON, or its error text.
 Result<Json> run_command(platform::Services& services, std::string_view name, Json const& arguments) {
@@ -356,6 +358,47 @@ Result<Json> read_session(platform::Services& services, Json const& arguments, R
     return document_result(std::move(text), std::move(structured), revision);
 }
 
+// search
+
+Json search_schema() {
+    Json result = object_schema({{"kind", text_schema()},
+                                 {"title", text_schema()},
+                                 {"path", text_schema()},
+                                 {"file", text_schema()},
+                                 {"timestamp", number_schema()},
+                                 {"type", text_schema()},
+                                 {"excerpt", text_schema()}},
+                                {"kind", "title", "path", "timestamp", "excerpt"});
+    return object_schema({{"results", {{"type", "array"}, {"items", std::move(result)}}}}, {"results"});
+}
+
+Result<Json> search(platform::Services& services, Json const& arguments, Revision revision) {
+    auto const vorrel = TRY(find_vorrel(services, text_argument(arguments, "vorrel")));
+    std::int64_t limit = default_search_results;
+    if (arguments.contains("limit")) {
+        limit = arguments["limit"].get<std::int64_t>();
+        if (limit < 1 || limit > static_cast<std::int64_t>(max_search_results))
+            return Error{"limit must be from 1 to " + std::to_string(max_search_results) + "."};
+    }
+    auto const hits = TRY(
+        run_command(services, "search_vorrel",
+                    {{"path", vorrel.path}, {"query", text_argument(arguments, "query")}, {"limit", limit}}));
+    Json results = Json::array();
+    for (auto const& hit : hits) {
+        // The excerpt is all a model needs; the page's marks of the matched words are left behind.
+        Json result = {{"kind", hit["kind"]}, {"title", hit["title"]}, {"path", hit["path"]}};
+        if (hit["kind"] == "session") {
+            std::string const path = hit["path"];
+            result["file"] = path.substr(path.find_last_of("/\\") + 1);
+            result["type"] = hit["session_type"];
+        }
+        result["timestamp"] = hit["timestamp"];
+        result["excerpt"] = hit["excerpt"];
+        results.push_back(std::move(result));
+    }
+    return value_result({{"results", std::move(results)}}, revision);
+}
+
 // get_context_pack
 
 Json get_context_pack_schema() {
@@ -478,6 +521,13 @@ constexpr Property list_sessions_properties[] = {
 };
 constexpr Property read_session_properties[] = {
     vorrel_property, {"file", Kind::Text, true, "The session's file name, as list_sessions gives it."}};
+constexpr Property search_properties[] = {
+    vorrel_property,
+    {"query", Kind::Text, true,
+     "Words to find in the sessions, the direction, media names and captions and the folder notes. All words "
+     "must match, in any order; \"quoted words\" match as a phrase; a word ending in * matches as a prefix."},
+    {"limit", Kind::Integer, false, "Results to give, 1 to 50; 10 when left out."},
+};
 constexpr Property pack_properties[] = {vorrel_property,
                                         {"max_tokens", Kind::Integer, false,
                                          "Fit the pack to this many tokens: the direction always, then the "
@@ -515,6 +565,12 @@ Tool const tools[] = {
     {"read_session", "Read a work session",
      "One session document (Markdown) by its file name. A very long one is cut, with a note saying so.",
      read_session_properties, read_session_schema, false, read_session},
+    {"search", "Search a vorrel",
+     "Full-text search of a vorrel, best match first: what each result is (session, direction, media or "
+     "note), "
+     "its title and path, and a one-line excerpt around the words found. Read a session result whole with "
+     "read_session and its file.",
+     search_properties, search_schema, false, search},
     {"get_context_pack", "Get the context pack",
      "The vorrel's context pack: a Markdown summary of its direction, meaningful sessions and media, with an "
      "estimated token count. Give max_tokens to fit it to a budget; a line at its top says what was left "

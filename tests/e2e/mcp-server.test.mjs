@@ -99,7 +99,7 @@ describe('vorrel mcp with the official client', () => {
   });
 
   it('lists the write tools only with --allow-write, each with schemas and its read-only hint', async () => {
-    const readOnly = ['list_vorrels', 'get_direction', 'list_sessions', 'read_session', 'get_context_pack'];
+    const readOnly = ['list_vorrels', 'get_direction', 'list_sessions', 'read_session', 'search', 'get_context_pack'];
     const { tools } = await reader.listTools();
     assert.deepEqual(
       tools.map((tool) => tool.name),
@@ -159,6 +159,24 @@ describe('vorrel mcp with the official client', () => {
     const session = await value(reader, 'read_session', { vorrel: 'robot-arm', file: desktop[1].file_name });
     assert.equal(session.text, call(home, 'read_session_file', { path: desktop[1].path }));
     assert.equal(session.cut, false);
+  });
+
+  it('searches with excerpts, as the command-line search finds', async () => {
+    const { results } = await value(reader, 'search', { vorrel: 'Robot Arm', query: 'servo', limit: 5 });
+    const desktop = call(home, 'search_vorrel', { path: arm, query: 'servo', limit: 5 });
+    assert.ok(results.length >= 2, JSON.stringify(results));
+    assert.deepEqual(
+      results.map((r) => [r.kind, r.title, r.path, r.excerpt]),
+      desktop.map((h) => [h.kind, h.title, h.path, h.excerpt]),
+    );
+    const session = results.find((r) => r.title === 'Wrist heat');
+    assert.equal(session.type, 'Test / Debug');
+    assert.match(session.excerpt, /servo/i);
+    // A session result's file is what read_session takes.
+    const read = await value(reader, 'read_session', { vorrel: 'robot-arm', file: session.file });
+    assert.match(read.text, /^# Session: Wrist heat\n/);
+    assert.deepEqual((await value(reader, 'search', { vorrel: 'robot-arm', query: 'zqxjv' })).results, []);
+    assert.equal(await toolError(reader, 'search', { vorrel: 'robot-arm', query: 'servo', limit: 0 }), 'limit must be from 1 to 50.');
   });
 
   it('gives the pack with its estimated tokens, and fits it to max_tokens', async () => {

@@ -153,7 +153,7 @@ TEST(McpTools, WriteToolsAreListedOnlyWhenAllowed) {
         return out;
     };
     std::vector<std::string> const read_only = {"list_vorrels", "get_direction", "list_sessions",
-                                                "read_session", "get_context_pack"};
+                                                "read_session", "search",        "get_context_pack"};
     EXPECT_EQ(names(false), read_only);
     auto with_writes = read_only;
     with_writes.insert(with_writes.end(), {"add_session", "add_action"});
@@ -183,6 +183,8 @@ TEST(McpTools, BadArgumentsAreToolErrorsOfOneLine) {
          {{"vorrel", "arm"}, {"cursor", "x1"}},
          "The cursor is not one list_sessions gave; leave it out to start from the newest."},
         {"get_context_pack", {{"vorrel", "arm"}, {"max_tokens", -5}}, "max_tokens must be 1 or more."},
+        {"search", {{"vorrel", "arm"}}, "search needs the argument \"query\"."},
+        {"search", {{"vorrel", "arm"}, {"query", "servo"}, {"limit", 51}}, "limit must be from 1 to 50."},
         {"add_action",
          {{"vorrel", "arm"}, {"text", "x"}, {"column", "later"}},
          "column must be \"low\", \"high\", \"in-progress\" or \"blocked\", not \"later\"."},
