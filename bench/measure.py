@@ -16,9 +16,11 @@ import time
 from pathlib import Path
 
 
-def run_once(argv, cwd=None, env=None):
+def run_once(argv, cwd=None, env=None, stdin=None):
     start = time.perf_counter()
-    done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd, env=env)
+    with open(stdin or os.devnull, "rb") as source:
+        done = subprocess.run(argv, stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd,
+                              env=env)
     elapsed = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"measure: {argv[0]} failed ({done.returncode}):\n{done.stderr.decode(errors='replace')}")
@@ -33,13 +35,14 @@ def peak_rss_mb(time_v_output):
 
 
 class Contender:
-    def __init__(self, name, argv, memory=False, cwd=None, env=None):
+    def __init__(self, name, argv, memory=False, cwd=None, env=None, stdin=None):
         self.name, self.argv, self.memory, self.cwd, self.env = name, argv, memory, cwd, env
+        self.stdin = stdin
         self.seconds, self.peak_mb = [], []
 
     def run(self, record=True):
         argv = (["/usr/bin/time", "-v"] + self.argv) if self.memory else self.argv
-        elapsed, stderr = run_once(argv, self.cwd, self.env)
+        elapsed, stderr = run_once(argv, self.cwd, self.env, self.stdin)
         if record:
             self.seconds.append(elapsed)
             if self.memory:
@@ -155,6 +158,45 @@ def files_benchmarks(args):
                        "-o", str(out), str(vorrel / "sessions")],
                       memory=True, cwd=args.scratch),
             repomix_runs, "repomix >= 8x the pack's time, pack's peak RSS smaller", faster_and_leaner, results)
+    return results
+
+
+def mcp_messages(path, *messages):
+    """Writes a client's side of a protocol session, one JSON-RPC message a line; the server ends with it."""
+    hello = {"jsonrpc": "2.0", "id": 0, "method": "initialize",
+             "params": {"protocolVersion": "2025-11-25", "capabilities": {},
+                        "clientInfo": {"name": "bench", "version": "1"}}}
+    lines = [hello, {"jsonrpc": "2.0", "method": "notifications/initialized"}, *messages]
+    Path(path).write_text("".join(json.dumps(line) + "\n" for line in lines))
+    return str(path)
+
+
+def mcp_benchmarks(args):
+    """The protocol server, one session a process (as an assistant starts it), against the same answer from
+    the command-line program."""
+    vorrel = Path(args.vorrel)
+    scratch = Path(args.scratch)
+    cli_env = {**os.environ, "HOME": str(vorrel.parent.parent.parent), "XDG_CACHE_HOME": str(scratch / "mcp-cache")}
+    results = []
+    tools_list = mcp_messages(scratch / "mcp-tools-list.jsonl", {"jsonrpc": "2.0", "id": 1, "method": "tools/list"})
+    compare("initialize + tools/list round trip, against the vorrels listed by the command-line program",
+            Contender("vorrel list", [args.cli, "list"], env=cli_env),
+            Contender("vorrel mcp: initialize, tools/list", [args.cli, "mcp"], env=cli_env, stdin=tools_list),
+            args.runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results)
+    if args.search_query:
+        search = mcp_messages(scratch / "mcp-search.jsonl",
+                              {"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                               "params": {"name": "search", "arguments": {"vorrel": str(vorrel),
+                                                                           "query": args.search_query,
+                                                                           "limit": 20}}})
+        # Both search the same index, built here first: the figure is a warm query through each door.
+        run_once([args.cli, "search", str(vorrel), args.search_query], env=cli_env)
+        compare(f"search tool for \"{args.search_query}\", against vorrel search",
+                Contender("vorrel search PATH QUERY --limit 20",
+                          [args.cli, "search", str(vorrel), args.search_query, "--limit", "20"],
+                          env=cli_env),
+                Contender("vorrel mcp: initialize, search", [args.cli, "mcp"], env=cli_env, stdin=search),
+                args.runs, "<= 1.5x", lambda r, f, s: r <= 1.5, results)
     return results
 
 
@@ -309,6 +351,13 @@ def main():
     files.add_argument("--scratch", required=True)
     files.add_argument("--runs", type=int, default=7)
     files.add_argument("--json", required=True)
+    mcp = sub.add_parser("mcp")
+    mcp.add_argument("--cli", required=True)
+    mcp.add_argument("--vorrel", required=True)
+    mcp.add_argument("--scratch", required=True)
+    mcp.add_argument("--search-query", default="", help="leave out for no search figure")
+    mcp.add_argument("--runs", type=int, default=15)
+    mcp.add_argument("--json", required=True)
     large = sub.add_parser("large")
     large.add_argument("--cli", required=True)
     large.add_argument("--pack-floor", required=True)
@@ -337,8 +386,8 @@ def main():
     workspace.add_argument("--samples", required=True)
     workspace.add_argument("--json", required=True)
     args = parser.parse_args()
-    report = {"files": files_benchmarks, "large": large_benchmarks, "commands": commands_benchmarks,
-              "search": search_benchmarks,
+    report = {"files": files_benchmarks, "mcp": mcp_benchmarks, "large": large_benchmarks,
+              "commands": commands_benchmarks, "search": search_benchmarks,
               "paint": paint_report, "workspace": workspace_report}[args.what]
     results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")

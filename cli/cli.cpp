@@ -2,6 +2,7 @@
 
 #include "cli/subcommands.hpp"
 #include "commands/command_table.hpp"
+#include "mcp/server.hpp"
 
 #include <istream>
 #include <ostream>
@@ -12,6 +13,12 @@ using commands::AnswerFormat;
 using commands::AnswerWriter;
 
 namespace {
+
+constexpr std::string_view mcp_usage =
+    "usage: vorrel mcp [--allow-write]\n  Serves the vorrels to an AI assistant over standard input and "
+    "output "
+    "(the Model Context\n  Protocol, one JSON-RPC message a line). Read-only; --allow-write adds the tools "
+    "add_session\n  and add_action, which write through the same commands as the desktop program.\n";
 
 bool needs_desktop(std::string_view command) {
     auto const* signature = commands::find_signature(command);
@@ -59,6 +66,18 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
     if (words.empty()) {
         (help ? out : err) << overall_help;
         return help ? Success : UsageError;
+    }
+    if (words[0] == "mcp") {
+        // A server, not one command: its standard output carries protocol messages only.
+        bool allow_write = false;
+        bool usage = json || to_stdout;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            (words[i] == "--allow-write" ? allow_write : usage) = true;
+        if (help || usage) {
+            (help ? out : err) << mcp_usage;
+            return help ? Success : UsageError;
+        }
+        return mcp::run(services, allow_write, in, out, err);
     }
     auto const* subcommand = find_subcommand(words[0]);
     if (!subcommand) {

@@ -2,12 +2,17 @@
 
 #include <iostream>
 #include <malloc.h>
+#include <string_view>
 
 int main(int argc, char** argv) {
     // One command, then the process ends: memory freed along the way is better kept for reuse than handed
-    // back, since every fresh page costs a fault (large listings build answers of several megabytes).
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // back, since every fresh page costs a fault (large listings build answers of several megabytes). The
+    // protocol server runs for as long as the assistant does, and gives back what it freed.
+    bool const server = argc > 1 && std::string_view(argv[1]) == "mcp";
+    if (!server) {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    }
     vorrel::platform::SystemEnvironment environment;
     vorrel::platform::SystemClock clock;
     vorrel::platform::SystemProcessStarter processes;

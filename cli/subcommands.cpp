@@ -2,6 +2,7 @@
 
 #include "platform/fs.hpp"
 #include "storage/json_read.hpp"
+#include "storage/session_types.hpp"
 
 #include <charconv>
 #include <istream>
@@ -33,6 +34,9 @@ subcommands:
                             runs any command with its arguments as one JSON object, given as a word, on
                             standard input (-) or in a file (@FILE); prints the answer as JSON
   commands                  every command with its argument keys and their types
+  session-types             the session types with their field labels
+  mcp [--allow-write]       serves the vorrels to AI assistants over standard input and output (the
+                            Model Context Protocol); read-only unless --allow-write is given
 
 options:
   --json                    print the command's answer as JSON instead of text
@@ -195,6 +199,36 @@ void command_list_text(std::string& out) {
     }
 }
 
+// The session types the program writes, each with its field labels in form order.
+void session_type_list(commands::AnswerWriter& out) {
+    out.begin_array();
+    for (auto const& type : storage::session_types()) {
+        out.begin_record();
+        out.key("id");
+        out.text(type.id);
+        out.key("label");
+        out.text(type.label);
+        out.key("description");
+        out.text(type.description);
+        out.key("fields");
+        out.begin_array();
+        for (auto const field : type.fields)
+            out.text(field);
+        out.end_array();
+        out.end_record();
+    }
+    out.end_array();
+}
+
+void session_type_list_text(std::string& out) {
+    for (auto const& type : storage::session_types()) {
+        out.append(type.label);
+        for (auto const field : type.fields)
+            out.append("\t").append(field);
+        out.append("\n");
+    }
+}
+
 constexpr Subcommand subcommands[] = {
     {"list",
      "usage: vorrel list\n  Lists the vorrels of the workspace root: name, type and path, tab-separated.\n",
@@ -292,6 +326,18 @@ constexpr Subcommand subcommands[] = {
      {},
      command_list,
      command_list_text},
+    {"session-types",
+     "usage: vorrel session-types\n  Lists the session types: each label and its field labels in form order, "
+     "tab-separated.\n",
+     0,
+     0,
+     {},
+     positional_arguments,
+     {},
+     AnswerFormat::Rows,
+     {},
+     session_type_list,
+     session_type_list_text},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "commands/command_table.hpp"
+#include "commands/context_pack_preview.hpp"
 #include "commands/path_arguments.hpp"
 #include "platform/fs.hpp"
 #include "storage/context_pack.hpp"
@@ -8,12 +9,18 @@ namespace vorrel::commands {
 
 namespace {
 
-Result<void> generate_context_pack(platform::Services& services, Arguments const& args, AnswerWriter& out) {
-    auto const path = TRY(args.path("path"));
-    auto const vorrel = TRY(checked_vorrel_path(services, path));
+// The documents a pack reads must not lead out of the workspace.
+Result<VorrelPath> checked_pack_vorrel(platform::Services& services, std::string const& path) {
+    auto vorrel = TRY(checked_vorrel_path(services, path));
     TRY(check_direction_documents(vorrel));
     TRY(vorrel.scope.inside(vorrel.path / "sessions"));
     TRY(vorrel.scope.inside(vorrel.path / "media"));
+    return vorrel;
+}
+
+Result<void> generate_context_pack(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const vorrel = TRY(checked_pack_vorrel(services, path));
     TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
     out.text(TRY(storage::generate_context_pack(services.clock, vorrel.path)));
     return {};
@@ -52,6 +59,12 @@ Command const commands[] = {
 };
 
 } // namespace
+
+Result<storage::PackText> context_pack_preview(platform::Services& services, std::string const& path,
+                                               std::optional<std::uint64_t> max_tokens) {
+    auto const vorrel = TRY(checked_pack_vorrel(services, path));
+    return storage::render_context_pack(services.clock, vorrel.path, max_tokens);
+}
 
 std::span<Command const> context_commands() {
     return commands;

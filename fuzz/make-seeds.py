@@ -64,3 +64,31 @@ call("open_file", {"path": photo})
 call("open_file", {"path": "https://example.com/datasheet.pdf"})
 for query in ["frame cut", '"frame cut"', 'fra* "unbalanced', "OR NOT (", "photo"]:
     call("search_vorrel", {"path": arm, "query": query, "limit": 5})
+
+
+# The protocol server's target: one message a line, as a client sends them.
+def message(method, params=None, id=1):
+    line = {"jsonrpc": "2.0", "id": id, "method": method}
+    if params is not None:
+        line["params"] = params
+    write("mcp_server_fuzz", json.dumps(line))
+
+
+message("initialize", {"protocolVersion": "2025-11-25", "capabilities": {}, "clientInfo": {"name": "f", "version": "1"}})
+message("initialize", {"protocolVersion": "2024-11-05", "capabilities": {}})
+message("ping")
+message("tools/list")
+message("resources/list")
+message("resources/templates/list")
+for part in ("direction", "sessions", "pack", "sessions/1700000100-frame-cut.md"):
+    message("resources/read", {"uri": "vorrel://arm/" + part})
+for name, arguments in [
+    ("list_vorrels", {}),
+    ("get_direction", {"vorrel": "arm"}),
+    ("list_sessions", {"vorrel": "Arm", "type": "Build / Assembly", "limit": 1, "cursor": "0"}),
+    ("read_session", {"vorrel": "arm", "file": "1700000100-frame-cut.md"}),
+    ("search", {"vorrel": "arm", "query": "frame", "limit": 5}),
+    ("get_context_pack", {"vorrel": "arm", "max_tokens": 300}),
+]:
+    message("tools/call", {"name": name, "arguments": arguments})
+write("mcp_server_fuzz", '{"jsonrpc":"2.0","method":"notifications/initialized"}')

@@ -160,7 +160,74 @@ class SessionContextWriter final : public SessionDocumentVisitor {
     std::size_t m_low_signal_count = 0;
 };
 
+// Keeps the meaningful sessions, in order, while they fit; everything after the first that does not is left
+// out, so what the pack holds is always the newest stretch of work.
+class FittingWriter final : public SessionDocumentVisitor {
+  public:
+    FittingWriter(FittedSessions& out, std::size_t room) : m_out(out), m_room(room) {}
+
+    void count(std::size_t) override {}
+
+    void document(SessionListView const& entry, std::string_view text) override {
+        if (is_low_signal(text)) {
+            ++m_out.low_signal;
+            return;
+        }
+        if (m_full) {
+            ++m_out.older_left_out;
+            return;
+        }
+        m_entry.clear();
+        append_meaningful_entry(m_entry, entry, text);
+        std::size_t const separator = m_out.kept > 0 ? 2 : 0;
+        if (m_out.text.size() + separator + m_entry.size() > m_room) {
+            m_full = true;
+            ++m_out.older_left_out;
+            return;
+        }
+        if (separator > 0)
+            m_out.text += "\n\n";
+        m_out.text += m_entry;
+        ++m_out.kept;
+    }
+
+  private:
+    FittedSessions& m_out;
+    std::size_t m_room;
+    std::string m_entry;
+    bool m_full = false;
+};
+
 } // namespace
+
+std::uint64_t estimate_tokens(std::string_view text) {
+    return (text.size() + 3) / 4;
+}
+
+std::string media_counts(std::vector<MediaEntry> const& entries) {
+    if (entries.empty())
+        return "No media files found.";
+    std::map<std::string, std::size_t> groups;
+    for (auto const& entry : entries)
+        ++groups[entry.category];
+    std::string out;
+    for (auto const& [category, count] : groups) {
+        out += out.empty() ? "### " : "\n### ";
+        out += category;
+        out += "\n\nTotal files: ";
+        append_number(out, count);
+        out += "\n";
+    }
+    out += "\n_The list of media files was left out to fit the budget._";
+    return out;
+}
+
+FittedSessions fitted_session_context(SessionDocuments const& documents, std::size_t room) {
+    FittedSessions fitted;
+    FittingWriter writer(fitted, room);
+    documents.visit(writer);
+    return fitted;
+}
 
 std::string extract_notes(std::string_view document) {
     std::string notes;

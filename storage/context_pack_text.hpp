@@ -41,4 +41,21 @@ struct ContextPack {
 // Everything of the pack up to its session context, which follows directly.
 std::string render_pack_head(ContextPack const& pack);
 
+// A pack's size in tokens, estimated: one token for every four bytes, rounded up. Text in other scripts than
+// Latin takes more bytes a token, so the estimate errs on the large side.
+std::uint64_t estimate_tokens(std::string_view text);
+
+// The media summary cut to its categories and their counts, for a pack that must fit a budget.
+std::string media_counts(std::vector<MediaEntry> const& entries);
+
+// The session context of a pack fitted to a budget: the meaningful sessions in list order (newest first) as
+// long as each fits in `room` bytes with those before it, the older ones and the low-signal ones left out.
+struct FittedSessions {
+    std::string text;
+    std::size_t kept = 0;
+    std::size_t older_left_out = 0;
+    std::size_t low_signal = 0;
+};
+FittedSessions fitted_session_context(SessionDocuments const& documents, std::size_t room);
+
 } // namespace vorrel::storage
