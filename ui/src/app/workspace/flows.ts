@@ -13,6 +13,7 @@ import { withDisplayOverride } from '../../lib/display-overrides';
 import type { NewSessionDraft } from '../../lib/session-types';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { readStored, removeStored, storageKeys, storedKeysStartingWith, writeStored } from '../../lib/storage-keys';
+import { latestOnly } from './disk-changes';
 import type { WorkspaceState } from './workspace-state';
 
 // The flows that cross features: what one feature hands over, another takes up. The features know nothing
@@ -32,7 +33,31 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
   const openForm = (form: NewSessionDraft, link: SessionLink | null) =>
     sessions.dispatch({ type: 'newSessionOpened', form, link });
 
+  const latestSessions = latestOnly();
+  const latestMedia = latestOnly();
+
   return {
+    // The lists of the parts that changed on disk, each read alone; a failure shows the host's text.
+    reloadChangedLists: async (changed: { sessions: boolean; media: boolean }) => {
+      if (path === '') return;
+      try {
+        await Promise.all([
+          changed.sessions &&
+            latestSessions(
+              () => invoke('list_sessions', { path }),
+              (list) => sessions.dispatch({ type: 'sessionsListed', sessions: list }),
+            ),
+          changed.media &&
+            latestMedia(
+              () => invoke('list_media', { path }),
+              (library) => media.dispatch({ type: 'mediaListed', mediaLibrary: library.map(withDisplayOverride) }),
+            ),
+        ]);
+      } catch (failure) {
+        screen.showError(failure);
+      }
+    },
+
     // The session list and the media library load together; when either fails, neither changes and the
     // host's text shows.
     reloadLists: async () => {

@@ -5,8 +5,9 @@ import { createDirectionHandlers } from '../../features/direction/direction-hand
 import { createMediaHandlers } from '../../features/media/media-handlers';
 import { createSessionHandlers } from '../../features/sessions/session-handlers';
 import { createToolHandlers } from '../../features/tools/tool-handlers';
-import { invoke } from '../../lib/bridge';
+import { invoke, watchDisk, type DiskChange } from '../../lib/bridge';
 import { screenContext, type Slice } from '../../lib/screen-context';
+import { diskChangePlan } from './disk-changes';
 import { createWorkspaceFlows, useActionDraftAutosave } from './flows';
 import {
   initialWorkspaceState,
@@ -35,26 +36,36 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
   const direction = createDirectionHandlers(screen, slice('direction'));
   const flows = createWorkspaceFlows({ screen, direction, sessions: slice('sessions'), media: slice('media') });
   const reload = flows.reloadLists;
+  const handlers = {
+    direction,
+    actions: createActionHandlers(screen, direction),
+    sessions: createSessionHandlers(screen, slice('sessions'), {
+      reload,
+      sessionSaved: flows.sessionSaved,
+      linkedSessionSaved: flows.linkedSessionSaved,
+      mediaDeleted: flows.mediaFileDeleted,
+      captureSessionSaved: flows.captureSessionSaved,
+      sessionDeleted: flows.sessionFileDeleted,
+    }),
+    media: createMediaHandlers(screen, slice('media'), {
+      reload,
+      detailsSaved: flows.mediaDetailsSaved,
+      mediaDeleted: flows.mediaFileDeleted,
+    }),
+    context: createContextPackHandlers(screen, slice('context')),
+    tools: createToolHandlers(screen, slice('tools')),
+  };
   return {
     flows,
-    handlers: {
-      direction,
-      actions: createActionHandlers(screen, direction),
-      sessions: createSessionHandlers(screen, slice('sessions'), {
-        reload,
-        sessionSaved: flows.sessionSaved,
-        linkedSessionSaved: flows.linkedSessionSaved,
-        mediaDeleted: flows.mediaFileDeleted,
-        captureSessionSaved: flows.captureSessionSaved,
-        sessionDeleted: flows.sessionFileDeleted,
-      }),
-      media: createMediaHandlers(screen, slice('media'), {
-        reload,
-        detailsSaved: flows.mediaDetailsSaved,
-        mediaDeleted: flows.mediaFileDeleted,
-      }),
-      context: createContextPackHandlers(screen, slice('context')),
-      tools: createToolHandlers(screen, slice('tools')),
+    handlers,
+    // What another window or program changed on disk: only those parts are read again.
+    diskChanged: async (changes: DiskChange[]) => {
+      const plan = diskChangePlan(changes, current());
+      await Promise.all([
+        flows.reloadChangedLists(plan),
+        plan.direction && direction.readAgain(),
+        plan.viewedSession && handlers.sessions.readViewedAgain(),
+      ]);
     },
     showDashboard: () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' }),
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
@@ -81,6 +92,9 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
     opened.current = true;
     void parts.open();
   }, [parts]);
+
+  // The window follows the vorrel's files as anyone changes them.
+  useEffect(() => (path === '' ? undefined : watchDisk(path, (changes) => void parts.diskChanged(changes))), [parts, path]);
 
   useActionDraftAutosave(state);
 

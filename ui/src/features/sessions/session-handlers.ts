@@ -165,6 +165,25 @@ export function createSessionHandlers(
       await reload();
     },
 
+    // The viewed session read again after a change on disk: the viewer shows the new text, the editor asks.
+    // A session that cannot be read (gone, say) stays as shown.
+    readViewedAgain: async () => {
+      const selected = state().selectedSession;
+      if (selected === null) return;
+      let text: string;
+      try {
+        text = await invoke('read_session_file', { path: selected.path });
+      } catch {
+        return;
+      }
+      dispatch({ type: 'sessionReadAgain', path: selected.path, form: parseSessionDocument(text), text });
+    },
+    onReloadOutsideChange: () => {
+      const text = state().sessionChangedOutside;
+      if (text !== null) dispatch({ type: 'sessionOutsideReloaded', form: parseSessionDocument(text) });
+    },
+    onKeepMine: () => dispatch({ type: 'sessionOutsideKept' }),
+
     onStartEditing: () => dispatch({ type: 'sessionEditingStarted' }),
     onToggleMarkdown: () => dispatch({ type: 'sessionMarkdownToggled' }),
     onSessionFormChange: (changes: Partial<Omit<SessionForm, 'fields'>>) =>
