@@ -172,6 +172,58 @@ def large_benchmarks(args):
     return results
 
 
+def search_benchmarks(args):
+    """vorrel search: the first search building the index, the freshness check and a warm query.
+
+    Each against its floor in the same rounds; with --baseline (this benchmark's JSON at a smaller corpus)
+    the growth of each subject's time is set against the growth of the corpus.
+    """
+    vorrel = Path(args.vorrel)
+    count = sum(1 for p in (vorrel / "sessions").iterdir() if p.name.endswith(".md"))
+    media = sum(1 for p in (vorrel / "media").rglob("*") if p.is_file() and not p.name.endswith(".vorrel-media.json"))
+    what = f"{count} sessions" + (f" and {media} media files" if media else "")
+    cache = Path(args.scratch) / f"search-cache-{count}"
+    env = {**os.environ, "HOME": str(vorrel.parent.parent.parent), "XDG_CACHE_HOME": str(cache)}
+    search = [args.cli, "search", str(vorrel)]
+    # Every document the index holds is read whole: the sessions, the media walked with each metadata file.
+    read_all = Contender("floor: plain read of every document (sessions, media walk and metadata)",
+                         [args.pack_floor, str(vorrel), "--read-metadata"])
+    results = []
+    compare(f"first search over {what}, the index built from nothing", read_all,
+            Contender("vorrel search PATH WORD, no index", ["sh", "-c", 'rm -rf "$0" && exec "$@"', str(cache),
+                                                            *search, args.word], env=env),
+            args.runs, "<= 3x", lambda r, f, s: r <= 3, results)
+    # Files changed in the last two seconds before a search are read again by the next one; the corpus is
+    # older than that by now, and the warm-up round settles the index.
+    time.sleep(2.5)
+    run_once([*search, args.word], env=env)
+    compare(f"freshness check over {what}, nothing changed (a word found nowhere)",
+            read_all, Contender("vorrel search PATH zqxjv", [*search, "zqxjv"], env=env),
+            args.runs, "<= 0.2x", lambda r, f, s: r <= 0.2, results)
+    compare(f"warm query '{args.word}' over {what}, index current",
+            Contender(f"grep -ril {args.word} sessions/", ["grep", "-ril", args.word, str(vorrel / "sessions")]),
+            Contender(f"vorrel search PATH {args.word}", [*search, args.word], env=env),
+            args.runs, "<= 0.1x", lambda r, f, s: r <= 0.1, results,
+            references=[Contender("floor: plain read of the sessions alone",
+                                  [args.pack_floor, str(vorrel), "--sessions-only"])])
+    for result in results:
+        result["sessions"] = count
+    if args.baseline and Path(args.baseline).exists():
+        before = json.loads(Path(args.baseline).read_text())
+        print(f"\ngrowth from {before[0]['sessions']} to {count} sessions (linear: the time grows as the corpus)")
+        for old, new in zip(before, results):
+            def subject_median(result):
+                return statistics.median(result["contenders"][1]["seconds"])
+            grown = subject_median(new) / subject_median(old)
+            size = count / old["sessions"]
+            verdict = "linear or better" if grown <= size * 1.1 else "WORSE than linear"
+            print(f"  {old['benchmark'].split(' over ')[0]}: {grown:.1f}x the time for {size:.0f}x the "
+                  f"sessions ({verdict}); ratio to its floor {old['ratio_of_medians']:.2f}x -> "
+                  f"{new['ratio_of_medians']:.2f}x")
+            new["growth"] = {"time": round(grown, 2), "size": round(size, 2)}
+    return results
+
+
 def commands_benchmarks(args):
     """The listing commands in one long-lived process, as the desktop program serves them (bench/commands_in_process.cpp)."""
     vorrel = Path(args.vorrel)
@@ -269,6 +321,15 @@ def main():
     in_process.add_argument("--runs", type=int, default=15)
     in_process.add_argument("--sessions-only", action="store_true")
     in_process.add_argument("--json", required=True)
+    searching = sub.add_parser("search")
+    searching.add_argument("--cli", required=True)
+    searching.add_argument("--pack-floor", required=True)
+    searching.add_argument("--vorrel", required=True)
+    searching.add_argument("--scratch", required=True)
+    searching.add_argument("--word", default="nylon")
+    searching.add_argument("--runs", type=int, default=7)
+    searching.add_argument("--baseline", default="", help="this benchmark's JSON at a smaller corpus")
+    searching.add_argument("--json", required=True)
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)
     paint.add_argument("--json", required=True)
@@ -277,6 +338,7 @@ def main():
     workspace.add_argument("--json", required=True)
     args = parser.parse_args()
     report = {"files": files_benchmarks, "large": large_benchmarks, "commands": commands_benchmarks,
+              "search": search_benchmarks,
               "paint": paint_report, "workspace": workspace_report}[args.what]
     results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")

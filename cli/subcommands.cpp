@@ -3,8 +3,10 @@
 #include "platform/fs.hpp"
 #include "storage/json_read.hpp"
 
+#include <charconv>
 #include <istream>
 #include <iterator>
+#include <limits>
 
 namespace vorrel::cli {
 
@@ -24,6 +26,9 @@ subcommands:
   media PATH                the media files of the vorrel at PATH, newest first
   direction PATH            the project direction of the vorrel at PATH
   pack PATH [--stdout]      generates the context pack and prints its path (or, with --stdout, the pack)
+  search PATH QUERY... [--limit N]
+                            searches the vorrel at PATH: kind, title, path and excerpt of each result, best
+                            first (20 unless --limit says)
   call COMMAND [JSON|-|@FILE]
                             runs any command with its arguments as one JSON object, given as a word, on
                             standard input (-) or in a file (@FILE); prints the answer as JSON
@@ -70,10 +75,41 @@ Result<Json> call_arguments(Words words, std::istream& in, commands::Command con
     return parsed;
 }
 
+// PATH, then the query's words, with "--limit N" (or "--limit=N") anywhere among them.
+Result<Json> search_arguments(Words words, std::istream&, commands::Command const*) {
+    static constexpr std::string_view usage_text =
+        "vorrel: --limit takes a whole number, for example --limit 50";
+    std::uint64_t limit = 20;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view number;
+        if (words[i] == "--limit") {
+            if (i + 1 == words.size())
+                return Error{std::string(usage_text)};
+            number = words[++i];
+        } else if (words[i].starts_with("--limit=")) {
+            number = std::string_view(words[i]).substr(8);
+        } else {
+            rest.push_back(words[i]);
+            continue;
+        }
+        auto const [end, error] = std::from_chars(number.data(), number.data() + number.size(), limit);
+        if (error != std::errc{} || end != number.data() + number.size() || number.empty())
+            return Error{std::string(usage_text)};
+    }
+    if (rest.size() < 2)
+        return Error{"usage: vorrel search PATH QUERY... [--limit N]"};
+    std::string query;
+    for (std::size_t i = 1; i < rest.size(); ++i)
+        query.append(i > 1 ? " " : "").append(rest[i]);
+    return Json{{"path", rest[0]}, {"query", query}, {"limit", limit}};
+}
+
 constexpr std::string_view vorrel_columns[] = {"name", "kind", "path"};
 constexpr std::string_view created_columns[] = {"path"};
 constexpr std::string_view session_columns[] = {"timestamp", "session_type", "title", "path"};
 constexpr std::string_view media_columns[] = {"timestamp", "category", "media_type", "path"};
+constexpr std::string_view search_columns[] = {"kind", "title", "path", "excerpt"};
 constexpr std::string_view direction_columns[] = {"goal", "stage", "problem", "constraints", "next_action"};
 
 void lay_out_direction(std::span<std::string const> cells, std::string& out) {
@@ -97,7 +133,7 @@ void write_record_type(AnswerWriter& out, commands::RecordType const& type) {
         out.key("key");
         out.text(field.key);
         out.key("type");
-        out.text(field.type == commands::FieldType::Number ? "number" : "text");
+        out.text(commands::field_type_name(field.type));
         out.end_record();
     }
     out.end_array();
@@ -220,6 +256,19 @@ constexpr Subcommand subcommands[] = {
      "read_context_pack",
      AnswerFormat::Rows,
      {}},
+    {"search",
+     "usage: vorrel search PATH QUERY... [--limit N]\n  Searches the sessions, the direction, the media "
+     "names and "
+     "captions and the starting notes of the vorrel at PATH. Prints kind, title, path and excerpt, "
+     "tab-separated, best first; N results at most (20 unless given).\n  All words must match, in any order; "
+     "\"a phrase\" in quotes; serv* matches as a prefix, and so does the last word.\n",
+     2,
+     std::numeric_limits<std::size_t>::max(),
+     "search_vorrel",
+     search_arguments,
+     {},
+     AnswerFormat::Rows,
+     {search_columns}},
     {"call",
      "usage: vorrel call COMMAND [JSON|-|@FILE]\n  Runs COMMAND with the JSON object of arguments (default "
      "{}) and prints the answer as JSON.\n  The object is the word JSON, standard input with -, or the "

@@ -2,6 +2,29 @@
 
 namespace vorrel::commands {
 
+std::string_view field_type_name(FieldType type) {
+    switch (type) {
+    case FieldType::Number:
+        return "number";
+    case FieldType::Ranges:
+        return "ranges";
+    case FieldType::Text:
+        break;
+    }
+    return "text";
+}
+
+void AnswerWriter::value(std::vector<Range> const& ranges) {
+    begin_array();
+    for (auto const& range : ranges) {
+        begin_array();
+        number(range[0]);
+        number(range[1]);
+        end_array();
+    }
+    end_array();
+}
+
 AnswerWriter::AnswerWriter(std::string& out, AnswerFormat format, RowLayout rows)
     : m_out(out), m_start(out.size()), m_format(format), m_rows(rows), m_cells(rows.columns.size()) {}
 

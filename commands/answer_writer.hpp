@@ -2,6 +2,7 @@
 
 #include "commands/json_text.hpp"
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,11 @@
 
 namespace vorrel::commands {
 
-// What a member of an answer's record holds.
-enum class FieldType { Text, Number };
+// What a member of an answer's record holds. Ranges are [start, end] pairs of numbers.
+enum class FieldType { Text, Number, Ranges };
+std::string_view field_type_name(FieldType type);
+
+using Range = std::array<std::uint32_t, 2>;
 
 struct FieldSpec {
     std::string_view key;
@@ -82,6 +86,7 @@ class AnswerWriter {
   private:
     void value(std::string_view v) { text(v); }
     void value(std::integral auto v) { number(static_cast<std::uint64_t>(v)); }
+    void value(std::vector<Range> const& ranges);
 
     // Before a value: its separator and line in JSON; in rows, where its text goes.
     void begin_value();

@@ -8,7 +8,7 @@ std::span<Command const> command_signatures() {
     static std::vector<Command> const all = [] {
         std::vector<Command> out;
         for (auto const feature : {vorrel_commands, direction_commands, session_commands, media_commands,
-                                   context_commands, tool_commands})
+                                   context_commands, tool_commands, search_commands})
             for (auto const& command : feature())
                 out.push_back(command);
         return out;
@@ -24,7 +24,15 @@ Command const* find_signature(std::string_view name) {
 }
 
 std::string_view type_name(ArgumentType type) {
-    return type == ArgumentType::Array ? "array" : "text";
+    switch (type) {
+    case ArgumentType::Array:
+        return "array";
+    case ArgumentType::Number:
+        return "number";
+    case ArgumentType::Text:
+        break;
+    }
+    return "text";
 }
 
 } // namespace vorrel::commands

@@ -14,7 +14,7 @@ namespace vorrel::commands {
 
 class Arguments;
 
-enum class ArgumentType { Text, Array };
+enum class ArgumentType { Text, Array, Number };
 
 struct ArgumentSpec {
     std::string_view key;
@@ -65,5 +65,6 @@ std::span<Command const> session_commands();
 std::span<Command const> media_commands();
 std::span<Command const> context_commands();
 std::span<Command const> tool_commands();
+std::span<Command const> search_commands();
 
 } // namespace vorrel::commands

@@ -24,8 +24,7 @@ Result<storage::WorkspaceScope> workspace_scope(platform::Services const& servic
     return storage::WorkspaceScope::of(services.environment);
 }
 
-Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
-                                      std::string_view type_name) const {
+Result<Json const*> Arguments::find(std::string_view key) const {
     if (m_signature) {
         bool declared = false;
         for (auto const& spec : m_signature->arguments)
@@ -36,11 +35,17 @@ Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
     auto const found = m_object.find(std::string(key));
     if (found == m_object.end())
         return Error{invalid_argument_text(m_command, key, "missing required key " + std::string(key))};
+    return &*found;
+}
+
+Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,
+                                      std::string_view type_name) const {
+    auto const* found = TRY(find(key));
     if (found->type() != type)
         return Error{invalid_argument_text(m_command, key,
                                            "invalid type: " + std::string(found->type_name()) +
                                                ", expected " + std::string(type_name))};
-    return &*found;
+    return found;
 }
 
 Result<std::string> Arguments::text(std::string_view key) const {
@@ -58,6 +63,21 @@ Result<std::string> Arguments::path(std::string_view key) const {
 Result<Json> Arguments::array(std::string_view key) const {
     auto const* value = TRY(member(key, Json::value_t::array, "a sequence"));
     return *value;
+}
+
+Result<std::uint64_t> Arguments::count(std::string_view key) const {
+    auto const* found = TRY(find(key));
+    if (!found->is_number())
+        return Error{invalid_argument_text(
+            m_command, key, "invalid type: " + std::string(found->type_name()) + ", expected a number")};
+    // However the JSON writes it (20, 20.0, 2e1), a count is a whole number of zero or more.
+    if (found->is_number_unsigned())
+        return found->get<std::uint64_t>();
+    double const number = found->get<double>();
+    if (number >= 0 && number < 1e18 && number == static_cast<double>(static_cast<std::uint64_t>(number)))
+        return static_cast<std::uint64_t>(number);
+    return Error{invalid_argument_text(
+        m_command, key, "invalid value: " + found->dump() + ", expected a whole number, zero or more")};
 }
 
 std::vector<std::string> CommandTable::names() const {

@@ -6,6 +6,7 @@
 #include "platform/services.hpp"
 #include "storage/workspace_scope.hpp"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,8 +29,11 @@ class Arguments {
     // which the system would silently cut at, is refused.
     Result<std::string> path(std::string_view key) const;
     Result<Json> array(std::string_view key) const;
+    // A whole number, zero or more (a count, a limit).
+    Result<std::uint64_t> count(std::string_view key) const;
 
   private:
+    Result<Json const*> find(std::string_view key) const;
     Result<Json const*> member(std::string_view key, Json::value_t type, std::string_view type_name) const;
 
     Json const& m_object;

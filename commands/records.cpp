@@ -11,6 +11,7 @@ namespace {
 
 constexpr auto Text = FieldType::Text;
 constexpr auto Number = FieldType::Number;
+constexpr auto Ranges = FieldType::Ranges;
 
 constexpr FieldSpec vorrel_fields[] = {{"name", Text}, {"slug", Text}, {"kind", Text}, {"path", Text}};
 constexpr FieldSpec direction_fields[] = {
@@ -24,6 +25,11 @@ constexpr FieldSpec media_attachment_fields[] = {{"file_name", Text},    {"path"
 constexpr FieldSpec media_entry_fields[] = {
     {"file_name", Text},   {"path", Text},         {"category", Text}, {"media_type", Text},
     {"timestamp", Number}, {"display_name", Text}, {"caption", Text}};
+// The marks are [start, end) ranges of the excerpt in Unicode code points: the page marks them without
+// reading any markup, and a file's text never becomes HTML.
+constexpr FieldSpec search_result_fields[] = {
+    {"kind", Text},         {"path", Text},    {"title", Text},  {"timestamp", Number},
+    {"session_type", Text}, {"excerpt", Text}, {"marks", Ranges}};
 
 // The text members of each object in an array argument, in the record's order.
 Result<std::vector<std::vector<std::string>>> text_records(Json const& array, RecordType const& type,
@@ -62,6 +68,7 @@ RecordType const session_entry_record{"SessionListEntry", session_entry_fields};
 RecordType const session_field_record{"SessionFieldInput", session_field_fields};
 RecordType const media_attachment_record{"MediaAttachment", media_attachment_fields};
 RecordType const media_entry_record{"MediaEntry", media_entry_fields};
+RecordType const search_result_record{"SearchResult", search_result_fields};
 
 void write(AnswerWriter& out, storage::Vorrel const& v) {
     out.record(vorrel_record, v.name, v.slug, v.kind, v.path);
@@ -83,6 +90,11 @@ void write(AnswerWriter& out, storage::MediaAttachment const& m) {
 void write(AnswerWriter& out, storage::MediaEntry const& e) {
     out.record(media_entry_record, e.file_name, e.path, e.category, e.media_type, e.timestamp, e.display_name,
                e.caption);
+}
+
+void write(AnswerWriter& out, search::Hit const& h) {
+    out.record(search_result_record, search::kind_name(h.kind), h.path, h.title, h.timestamp, h.session_type,
+               h.excerpt, h.marks);
 }
 
 Result<std::vector<storage::SessionFieldInput>>

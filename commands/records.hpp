@@ -2,6 +2,7 @@
 
 #include "commands/answer_writer.hpp"
 #include "platform/result.hpp"
+#include "search/search_index.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_store.hpp"
 #include "storage/session_format.hpp"
@@ -22,12 +23,14 @@ extern RecordType const session_entry_record;
 extern RecordType const session_field_record;
 extern RecordType const media_attachment_record;
 extern RecordType const media_entry_record;
+extern RecordType const search_result_record;
 
 void write(AnswerWriter& out, storage::Vorrel const& vorrel);
 void write(AnswerWriter& out, storage::ProjectDirection const& direction);
 void write(AnswerWriter& out, storage::SessionListView const& entry);
 void write(AnswerWriter& out, storage::MediaAttachment const& media);
 void write(AnswerWriter& out, storage::MediaEntry const& entry);
+void write(AnswerWriter& out, search::Hit const& hit);
 
 // The elements of an array argument as records of their type. The first element that is not an object, or
 // lacks one of the members as text, refuses the call with the bridge's text naming the argument.

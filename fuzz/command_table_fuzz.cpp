@@ -42,6 +42,8 @@ struct World {
 
     World() {
         environment.values["HOME"] = home.string();
+        // Derived data (the search index) outside the home, which the inputs compare and rebuild.
+        environment.values["XDG_CACHE_HOME"] = (vorrel::fuzz::scratch_folder() / "cache").string();
         clock.seconds = 1700000100;
         fs::path const picks = vorrel::fuzz::scratch_folder() / "picks";
         vorrel::testing::write_all(picks / "photo.jpg", "\xff\xd8\xff\xe0 not really a photo");

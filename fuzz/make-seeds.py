@@ -62,3 +62,5 @@ for name in ["open_subfolder", "open_vscode_subfolder"]:
     call(name, {"path": arm, "folder": "cad"})
 call("open_file", {"path": photo})
 call("open_file", {"path": "https://example.com/datasheet.pdf"})
+for query in ["frame cut", '"frame cut"', 'fra* "unbalanced', "OR NOT (", "photo"]:
+    call("search_vorrel", {"path": arm, "query": query, "limit": 5})

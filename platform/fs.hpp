@@ -34,6 +34,9 @@ struct FileStatus {
     FileKind kind = FileKind::Other;
     std::int64_t modified_seconds = 0;
     FileIdentity identity;
+    std::uint64_t size = 0;
+    // The modification time as finely as the file system keeps it, in nanoseconds since the Unix epoch.
+    std::int64_t modified_nanoseconds = 0;
 };
 // With Links::Keep a link is reported as a link; with Links::Follow as what it names. The error is the
 // system's text (a link to nowhere cannot be followed).

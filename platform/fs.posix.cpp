@@ -51,6 +51,9 @@ Result<FileStatus> file_status(fs::path const& path, Links links) {
                                           : FileKind::Other;
     status.modified_seconds = info.st_mtim.tv_sec;
     status.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.modified_nanoseconds =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     return status;
 }
 

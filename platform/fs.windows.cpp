@@ -105,6 +105,13 @@ std::int64_t unix_seconds(FILETIME const& time) {
     return seconds;
 }
 
+// FILETIME's 100-nanosecond steps from 1601, as nanoseconds from the Unix epoch.
+std::int64_t unix_nanoseconds(FILETIME const& time) {
+    std::int64_t const ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return (ticks - 116444736000000000LL) * 100;
+}
+
 std::optional<FileStatus> status_of(fs::path const& path, Links links, DWORD& error) {
     Handle entry{open_entry(path, FILE_READ_ATTRIBUTES, links)};
     BY_HANDLE_FILE_INFORMATION info{};
@@ -120,6 +127,8 @@ std::optional<FileStatus> status_of(fs::path const& path, Links links, DWORD& er
     else if (::GetFileType(entry.get()) == FILE_TYPE_DISK)
         status.kind = FileKind::Regular;
     status.modified_seconds = unix_seconds(info.ftLastWriteTime);
+    status.modified_nanoseconds = unix_nanoseconds(info.ftLastWriteTime);
+    status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     status.identity = {info.dwVolumeSerialNumber,
                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return status;

@@ -81,6 +81,11 @@ Result<void> walk_folder(TreeWalk& walk, Folder& folder, std::optional<std::stri
             return {};
         if (!walk.visitor.wants(name, listed) || leads_out(walk, folder, name, listed))
             continue;
+        if (listed == EntryType::File && !walk.visitor.looks_at(name)) {
+            TRY(walk.visitor.file(WalkedFile{
+                .folder = folder, .name = name, .status = EntryStatus{.type = EntryType::File}, .top = top}));
+            continue;
+        }
         auto const status = folder.status(name.data());
         if (!status)
             return walk_error(status.error(), joined_path(folder.path(), name));

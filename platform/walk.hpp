@@ -21,6 +21,9 @@ struct EntryStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t modified_seconds = 0; // 0 for a time before 1970
+    std::uint64_t size = 0;
+    // The modification time as finely as the file system keeps it, in nanoseconds since the Unix epoch.
+    std::int64_t modified_nanoseconds = 0;
 };
 
 // One open folder. On POSIX entries are named relative to it, so a listing of thousands of files builds no
@@ -85,6 +88,10 @@ class WalkVisitor {
     // Asked first for every entry, from its name and what the listing says alone: false skips it without a
     // look of its own, which is most of the cost of a walk.
     virtual bool wants(std::string_view name, EntryType listed) = 0;
+    // Whether a wanted entry that the listing calls a regular file needs a look of its own; without one it
+    // is handed over with its type alone (no identity, size or times). For a visitor that needs no more of
+    // some files than their names.
+    virtual bool looks_at(std::string_view) { return true; }
     // Every wanted entry that is not a folder (links followed): files, links to nowhere, pipes, devices.
     virtual Result<void> file(WalkedFile const& file) = 0;
 };

@@ -50,6 +50,9 @@ EntryStatus status_of(struct stat const& info) {
         .device = static_cast<std::uint64_t>(info.st_dev),
         .inode = static_cast<std::uint64_t>(info.st_ino),
         .modified_seconds = info.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(info.st_mtim.tv_sec),
+        .size = static_cast<std::uint64_t>(info.st_size),
+        .modified_nanoseconds =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
     };
 }
 

@@ -65,6 +65,8 @@ EntryStatus entry_status(FileStatus const& status) {
         .inode = status.identity.index,
         .modified_seconds =
             status.modified_seconds < 0 ? 0 : static_cast<std::uint64_t>(status.modified_seconds),
+        .size = status.size,
+        .modified_nanoseconds = status.modified_nanoseconds,
     };
 }
 

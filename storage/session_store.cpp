@@ -45,8 +45,8 @@ std::string default_display_name(fs::path path) {
     return stem;
 }
 
-// The title the listing shows: the first line without every "# Session:" in it, trimmed. A view into the
-// document for the usual line, which has the marker once, in front; else built in `scratch`.
+} // namespace
+
 std::string_view listed_title(std::string_view document, std::string& scratch) {
     std::string_view line = document.empty() ? std::string_view("# Session: Untitled Session") : document;
     line = line.substr(0, line.find('\n'));
@@ -60,8 +60,6 @@ std::string_view listed_title(std::string_view document, std::string& scratch) {
         scratch.erase(at, marker.size());
     return text::trim(scratch);
 }
-
-} // namespace
 
 std::uint64_t session_timestamp(std::string_view file_name) {
     std::string_view digits = file_name.substr(0, file_name.find('-'));

@@ -144,6 +144,10 @@ Result<void> save_session_file(std::filesystem::path const& real_root, std::file
 // Refuses anything whose extension is not exactly "md"; a path with nothing there is a success.
 Result<void> delete_session_file(std::filesystem::path const& path);
 
+// The title the listing shows for a document: its first line without every "# Session:" in it, trimmed.
+// A view into the document for the usual line, else into `scratch`.
+std::string_view listed_title(std::string_view document, std::string& scratch);
+
 // The seconds in front of the first "-" of a session file name; 0 when they do not read as such.
 std::uint64_t session_timestamp(std::string_view file_name);
 

@@ -199,6 +199,42 @@ TEST(Cli, LargeArgumentsFromStandardInputOrAFile) {
 
 namespace vorrel::cli {
 
+TEST(Cli, SearchPrintsKindTitlePathAndExcerptPerRow) {
+    Sandbox box;
+    run_words(box, {"create", "Rover"});
+    std::string const path = (box.root() / "rover").string();
+    for (auto const* title : {"Servo horn fit", "Horn servo swap"}) {
+        auto const created = run_words(
+            box,
+            {"call", "create_session",
+             nlohmann::json{{"path", path},
+                            {"title", title},
+                            {"sessionType", "Design"},
+                            {"fields", nlohmann::json::parse(R"([{"label":"Notes","value":"servo\thorn"}])")},
+                            {"media", nlohmann::json::array()}}
+                 .dump()});
+        ASSERT_EQ(created.status, Success) << created.err;
+    }
+
+    auto const as_json = run_words(box, {"--json", "search", path, "servo", "horn"});
+    ASSERT_EQ(as_json.status, Success) << as_json.err;
+    auto const hits = nlohmann::json::parse(as_json.out);
+    ASSERT_EQ(hits.size(), 2u);
+    std::string rows;
+    for (auto const& hit : hits)
+        rows += hit["kind"].get<std::string>() + "\t" + hit["title"].get<std::string>() + "\t" +
+                hit["path"].get<std::string>() + "\t" + hit["excerpt"].get<std::string>() + "\n";
+    EXPECT_NE(hits[0]["excerpt"].get<std::string>().find("servo horn"), std::string::npos) << rows;
+    auto const printed = run_words(box, {"search", path, "servo", "horn"});
+    EXPECT_EQ(printed.status, Success);
+    EXPECT_EQ(printed.out, rows);
+
+    auto const limited = run_words(box, {"search", path, "--limit", "1", "servo"});
+    EXPECT_EQ(limited.out, rows.substr(0, rows.find('\n') + 1));
+    EXPECT_EQ(run_words(box, {"search", path, "servo", "--limit=x"}).status, UsageError);
+    EXPECT_EQ(run_words(box, {"search", path}).status, UsageError);
+}
+
 TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
     testing::Sandbox box;
     std::istringstream in;
@@ -215,8 +251,8 @@ TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
     std::ostringstream json;
     ASSERT_EQ(run({"--json", "commands"}, box.services, in, json, err), Success);
     auto const table = nlohmann::json::parse(json.str());
-    // The table's commands, existing_vorrel and list_sessions_citing_media among them.
-    ASSERT_EQ(table.size(), 26u);
+    // The table's commands, existing_vorrel, list_sessions_citing_media and search_vorrel among them.
+    ASSERT_EQ(table.size(), 27u);
     EXPECT_EQ(table[0]["name"], "create_vorrel");
     EXPECT_EQ(table[0]["arguments"],
               nlohmann::json::parse(R"([{"key":"name","type":"text"},{"key":"kind","type":"text"}])"));

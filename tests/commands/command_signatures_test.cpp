@@ -16,7 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 Json placeholder(ArgumentType type) {
-    return type == ArgumentType::Array ? Json::array() : Json("");
+    switch (type) {
+    case ArgumentType::Array:
+        return Json::array();
+    case ArgumentType::Number:
+        return Json(5);
+    case ArgumentType::Text:
+        break;
+    }
+    return Json("");
 }
 
 // Every folder and file under `root`, each file with its bytes and its modification time.
@@ -118,7 +126,7 @@ TEST(CommandSignatures, AReadingCommandChangesNoFile) {
             Json arguments = Json::object();
             for (auto const& argument : command.arguments)
                 arguments[std::string(argument.key)] =
-                    argument.type == ArgumentType::Text ? Json(target) : Json::array();
+                    argument.type == ArgumentType::Text ? Json(target) : placeholder(argument.type);
             auto const answer = testing::call_command(box.services, command.name, arguments.dump());
             answered = answered || (answer && *answer);
             EXPECT_EQ(snapshot(box.home.path()), before) << command.name << " on " << target;

@@ -197,10 +197,11 @@ TEST(Bridge, ReadsAreAnsweredWhileAWriteRunsChangeNothingAndWritesWaitTheirTurn)
         if (signature.access != commands::Access::Read)
             continue;
         bool const names_file = signature.name == "read_session_file" || signature.name == "open_file";
-        // Every key the command declares, the path a real one and the other texts a word.
+        // Every key the command declares, the path a real one, the other texts a word and numbers a count.
         Json arguments = Json::object();
         for (auto const& argument : signature.arguments)
-            arguments[std::string(argument.key)] = "x";
+            arguments[std::string(argument.key)] =
+                argument.type == commands::ArgumentType::Number ? Json(5) : Json("x");
         arguments["path"] = (names_file ? session : vorrel).string();
         b->call(++id, QString::fromUtf8(signature.name.data(), static_cast<qsizetype>(signature.name.size())),
                 args(arguments));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/folders.hpp"
 #include "platform/services.hpp"
 
 #include <filesystem>
@@ -50,16 +51,22 @@ class FakeFilePicker final : public platform::FilePicker {
     Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) override;
 };
 
-// A home folder with fake services around it; the workspace root is home/Projects/Vorrels.
+// A home folder with fake services around it; the workspace root is home/Projects/Vorrels. The cache folder
+// (derived data such as the search index) is a folder of its own beside it, so what a command does to the
+// user's files is told apart from what it keeps there.
 struct Sandbox {
     TempFolder home;
+    TempFolder cache;
     FakeEnvironment environment;
     FakeClock clock;
     RecordingProcessStarter processes;
     FakeFilePicker file_picker;
     platform::Services services{environment, clock, processes, file_picker};
 
-    Sandbox() { environment.values[platform::profile_variable] = home.path().string(); }
+    Sandbox() {
+        environment.values[platform::profile_variable] = home.path().string();
+        environment.values[platform::cache_variable] = cache.path().string();
+    }
     std::filesystem::path root() const { return home.path() / "Projects" / "Vorrels"; }
 };
 

@@ -14,7 +14,7 @@ const ui = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const cli = process.env.VORREL_CLI ?? resolve(ui, '../build/cli/vorrel');
 const target = resolve(ui, 'src/lib/commands.generated.ts');
 
-const fieldTypes = { text: 'string', number: 'number' };
+const fieldTypes = { text: 'string', number: 'number', ranges: '[number, number][]' };
 
 export function render(commands) {
   const records = new Map();

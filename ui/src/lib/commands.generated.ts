@@ -49,6 +49,16 @@ export interface MediaEntry {
   caption: string;
 }
 
+export interface SearchResult {
+  kind: string;
+  path: string;
+  title: string;
+  timestamp: number;
+  session_type: string;
+  excerpt: string;
+  marks: [number, number][];
+}
+
 // Every command the page may send: its argument record (keys exactly as the host reads them, in the
 // host's order) and the answer it resolves with.
 export interface CommandMap {
@@ -78,4 +88,5 @@ export interface CommandMap {
   open_terminal: { args: { path: string }; result: null };
   open_freecad: { args: { path: string }; result: null };
   open_file: { args: { path: string }; result: null };
+  search_vorrel: { args: { path: string; query: string; limit: number }; result: SearchResult[] };
 }

@@ -1,0 +1,586 @@
+#include "search/search_index.hpp"
+
+#include "platform/folders.hpp"
+#include "platform/fs.hpp"
+#include "platform/scope.hpp"
+#include "platform/text.hpp"
+#include "platform/walk.hpp"
+#include "search/sqlite.hpp"
+#include "storage/direction.hpp"
+#include "storage/media_metadata.hpp"
+#include "storage/media_store.hpp"
+#include "storage/session_format.hpp"
+#include "storage/session_store.hpp"
+#include "storage/workspace.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+namespace vorrel::search {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Raised whenever the tables change; an index of another version is built again from the files.
+constexpr int schema_version = 1;
+
+// `path` is the file's path relative to the vorrel, as bytes: a name need not be valid text. The second
+// size and time are a media file's metadata file (-1 without one). The title is worth ten times the body.
+constexpr char const* schema_sql = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);
+CREATE TABLE files(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE, kind INTEGER NOT NULL,
+                   size INTEGER NOT NULL, modified INTEGER NOT NULL, size2 INTEGER NOT NULL,
+                   modified2 INTEGER NOT NULL, timestamp INTEGER NOT NULL, session_type TEXT NOT NULL);
+CREATE VIRTUAL TABLE docs USING fts5(title, body, tokenize = 'porter unicode61 remove_diacritics 2');
+PRAGMA user_version = 1;
+)";
+
+constexpr char const* query_sql =
+    "SELECT files.kind, files.path, docs.title, files.timestamp, files.session_type, "
+    "snippet(docs, 1, char(1), char(2), '…', 24), snippet(docs, 0, char(1), char(2), '…', 24) FROM docs JOIN "
+    "files ON files.id = docs.rowid "
+    "WHERE docs MATCH ?1 ORDER BY bm25(docs, 10.0, 1.0), files.id LIMIT ?2";
+
+// A file changed this recently may change again within the same tick of the file system's clock without
+// its time moving: it is read again at the next search, until it is older than this.
+constexpr std::int64_t racy_nanoseconds = 2'000'000'000;
+
+constexpr std::string_view metadata_suffix = ".vorrel-media.json";
+constexpr std::string_view notes_suffix = "_NOTES.md";
+constexpr std::string_view direction_title = "Project direction";
+
+// One file as the folder shows it now.
+struct Found {
+    std::string key; // relative to the vorrel
+    Kind kind = Kind::Session;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t size2 = -1;
+    std::int64_t modified2 = -1;
+};
+
+// One file as the index holds it.
+struct Indexed {
+    std::int64_t id = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t size2 = 0;
+    std::int64_t modified2 = 0;
+};
+
+bool has_md_extension(std::string_view name) {
+    auto const dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "md";
+}
+
+std::string_view file_name_of(std::string_view key) {
+    auto const cut = key.find_last_of(std::string_view("/\\"));
+    return cut == std::string_view::npos ? key : key.substr(cut + 1);
+}
+
+// What the folders hold now: the files the index covers, each with its size and modification time. Only
+// folders are listed and entries examined; no document is read.
+class Scan {
+  public:
+    explicit Scan(fs::path const& vorrel)
+        : m_vorrel(vorrel), m_text(platform::utf8_of(vorrel)),
+          m_prefix(platform::joined_path(m_text, "").size()) {}
+
+    Result<std::vector<Found>> run() {
+        TRY(sessions());
+        TRY(direction());
+        TRY(notes());
+        TRY(media());
+        return std::move(m_found);
+    }
+
+  private:
+    void add(std::string key, Kind kind, platform::EntryStatus const& status) {
+        m_found.push_back(Found{.key = std::move(key),
+                                .kind = kind,
+                                .size = static_cast<std::int64_t>(status.size),
+                                .modified = status.modified_nanoseconds});
+    }
+
+    std::string key_of(std::string const& full) const { return full.substr(m_prefix); }
+
+    // Lists one folder of the vorrel, handing each regular file `wanted` picks to `take`. A folder that is
+    // not there holds nothing.
+    template <class Wanted, class Take>
+    Result<void> list(std::string_view subfolder, Wanted wanted, Take take) {
+        std::string const path = platform::joined_path(m_text, subfolder);
+        if (!platform::can_examine(platform::path_from_utf8(path)))
+            return {};
+        auto folder = TRY(platform::Folder::open(path));
+        std::string_view name;
+        platform::EntryType listed = platform::EntryType::Unknown;
+        while (TRY(folder.next(name, listed))) {
+            if (!wanted(name))
+                continue;
+            // A file gone since the listing is simply not there.
+            auto const status = folder.status(name.data());
+            if (status && status->type == platform::EntryType::File)
+                take(platform::joined_path(subfolder, name), *status);
+        }
+        return {};
+    }
+
+    Result<void> sessions() {
+        return list("sessions", has_md_extension,
+                    [&](std::string key, auto const& status) { add(std::move(key), Kind::Session, status); });
+    }
+
+    // The direction document, else the older one, as the direction is read.
+    Result<void> direction() {
+        for (auto const& path : {storage::direction_document_path(m_vorrel),
+                                 storage::legacy_direction_document_path(m_vorrel)}) {
+            auto const status = platform::file_status(path, platform::Links::Follow);
+            if (!status)
+                continue;
+            if (status->kind == platform::FileKind::Regular)
+                m_found.push_back(Found{.key = key_of(platform::utf8_of(path)),
+                                        .kind = Kind::Direction,
+                                        .size = static_cast<std::int64_t>(status->size),
+                                        .modified = status->modified_nanoseconds});
+            return {};
+        }
+        return {};
+    }
+
+    // The starting notes the folder openers write ("cad/CAD_NOTES.md"); the sessions folder has none.
+    Result<void> notes() {
+        for (auto const subfolder : storage::vorrel_subfolders) {
+            if (subfolder == "sessions")
+                continue;
+            TRY(list(
+                subfolder, [](std::string_view name) { return name.ends_with(notes_suffix); },
+                [&](std::string key, auto const& status) { add(std::move(key), Kind::Note, status); }));
+        }
+        return {};
+    }
+
+    Result<void> media() {
+        struct Visitor final : platform::WalkVisitor {
+            Scan& scan;
+            std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> metadata;
+            explicit Visitor(Scan& s) : scan(s) {}
+            bool wants(std::string_view name, platform::EntryType) override {
+                return !platform::is_writer_temporary(name);
+            }
+            // What is indexed of a media file is its name and its metadata file: only the metadata files
+            // need their size and time, and a check of thousands of media files looks at half of them.
+            bool looks_at(std::string_view name) override {
+                return name.ends_with(metadata_suffix) && text::is_valid_utf8(name);
+            }
+            Result<void> file(platform::WalkedFile const& file) override {
+                if (file.status.type != platform::EntryType::File)
+                    return {};
+                std::string key = scan.key_of(platform::joined_path(file.folder.path(), file.name));
+                if (file.name.ends_with(metadata_suffix) && text::is_valid_utf8(file.name)) {
+                    key.resize(key.size() - metadata_suffix.size());
+                    metadata[std::move(key)] = {static_cast<std::int64_t>(file.status.size),
+                                                file.status.modified_nanoseconds};
+                    return {};
+                }
+                // The media folder's own starting note is found as a note.
+                if (!file.top && file.name.ends_with(notes_suffix))
+                    return {};
+                scan.m_found.push_back(Found{.key = std::move(key), .kind = Kind::Media});
+                return {};
+            }
+        } visitor(*this);
+        fs::path const folder = m_vorrel / "media";
+        // As the media listing walks: links may lead anywhere in the workspace, never out of it.
+        auto const workspace =
+            platform::real_location(folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
+        if (!workspace)
+            return {};
+        std::size_t const first = m_found.size();
+        visitor.metadata.reserve(m_found.capacity());
+        TRY(platform::walk_tree(platform::utf8_of(folder), visitor, *workspace));
+        for (std::size_t i = first; i < m_found.size(); ++i) {
+            auto const described = visitor.metadata.find(m_found[i].key);
+            if (described != visitor.metadata.end())
+                std::tie(m_found[i].size2, m_found[i].modified2) = described->second;
+        }
+        return {};
+    }
+
+    fs::path const& m_vorrel;
+    std::string const m_text;
+    std::size_t const m_prefix;
+    std::vector<Found> m_found;
+};
+
+// What the index keeps of one file.
+struct Content {
+    std::string title;
+    std::string body;
+    std::string session_type;
+    std::uint64_t timestamp = 0;
+};
+
+Content read_content(Found const& found, fs::path const& vorrel) {
+    fs::path const path =
+        platform::path_from_utf8(platform::joined_path(platform::utf8_of(vorrel), found.key));
+    std::string_view const name = file_name_of(found.key);
+    Content out;
+    if (found.kind == Kind::Media) {
+        auto const metadata = storage::read_media_metadata(path);
+        out.title = metadata ? metadata->display_name : storage::media_display_name(path);
+        out.body =
+            indexable_text((metadata ? metadata->caption : std::string()) + "\n" + text::to_valid_utf8(name));
+        // Its time, as the media listing gives it, is read when the file is indexed.
+        auto const status = platform::file_status(path, platform::Links::Follow);
+        out.timestamp =
+            status && status->modified_seconds > 0 ? static_cast<std::uint64_t>(status->modified_seconds) : 0;
+        return out;
+    }
+    // A document that cannot be read, or is not text, is found by its name alone, as it lists.
+    std::string document;
+    if (auto read = platform::read_file(path); read && text::is_valid_utf8(*read))
+        document = std::move(*read);
+    switch (found.kind) {
+    case Kind::Session: {
+        std::string scratch;
+        out.title = std::string(storage::listed_title(document, scratch));
+        out.session_type = storage::read_section(document, "Session Type");
+        if (out.session_type.empty())
+            out.session_type = "Other";
+        auto const line_end = document.find('\n');
+        out.body = indexable_text(
+            line_end == std::string::npos ? std::string_view() : std::string_view(document).substr(line_end));
+        out.timestamp = storage::session_timestamp(text::is_valid_utf8(name) ? name : "session.md");
+        break;
+    }
+    case Kind::Direction:
+        out.title = std::string(direction_title);
+        out.body = indexable_text(document);
+        break;
+    default:
+        out.title = text::to_valid_utf8(name);
+        out.body = indexable_text(document);
+        break;
+    }
+    return out;
+}
+
+std::string hex_hash(std::string_view bytes) {
+    // FNV-1a, 64 bits: a stable name, not a secret. The index also records the path it belongs to.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<std::size_t>(i)] = digits[hash & 0xf];
+    return out;
+}
+
+// One lock per index file: the host answers reading commands on several threads.
+std::mutex& lock_of(fs::path const& file) {
+    static std::mutex guard;
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard const held(guard);
+    auto& lock = locks[platform::utf8_of(file)];
+    if (!lock)
+        lock = std::make_unique<std::mutex>();
+    return *lock;
+}
+
+void remove_index_files(fs::path const& file) {
+    for (char const* suffix : {"", "-wal", "-shm", "-journal"}) {
+        fs::path path = file;
+        path += suffix;
+        (void)platform::remove_file(path);
+    }
+}
+
+class Index {
+  public:
+    Index(Database& db, std::string const& owner) : m_db(db), m_owner(owner) {}
+
+    // Makes the tables, or keeps them when they are this version's and this vorrel's; anything else is
+    // emptied first.
+    Result<void> prepare() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TRY(m_db.execute("BEGIN IMMEDIATE"));
+            auto const state = inspect();
+            if (!state) {
+                (void)m_db.execute("ROLLBACK");
+                return Error{state.error()};
+            }
+            if (*state == State::Current)
+                return m_db.execute("COMMIT");
+            if (*state == State::Empty) {
+                auto created = create();
+                if (!created) {
+                    (void)m_db.execute("ROLLBACK");
+                    return created;
+                }
+                return m_db.execute("COMMIT");
+            }
+            TRY(m_db.execute("ROLLBACK"));
+            TRY(reset());
+        }
+        return Error{"Search index could not be started again."};
+    }
+
+    // Brings the index up to date with the files found now. Only when something changed does it take the
+    // write lock, and then it compares again: another process may have done the work meanwhile.
+    Result<void> refresh(std::vector<Found> const& found, fs::path const& vorrel) {
+        auto work = TRY(compare(found));
+        if (work.empty())
+            return {};
+        TRY(m_db.execute("BEGIN IMMEDIATE"));
+        auto applied = apply(found, vorrel);
+        if (!applied) {
+            (void)m_db.execute("ROLLBACK");
+            return applied;
+        }
+        return m_db.execute("COMMIT");
+    }
+
+    Result<std::vector<Hit>> query(std::string const& expression, std::size_t limit, fs::path const& vorrel) {
+        auto statement = TRY(m_db.prepare(query_sql));
+        statement.bind(1, expression)
+            .bind(2, static_cast<std::int64_t>(
+                         std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+        std::string const vorrel_text = platform::utf8_of(vorrel);
+        std::vector<Hit> out;
+        while (TRY(statement.step())) {
+            Hit& hit = out.emplace_back();
+            auto const kind = statement.integer(0);
+            hit.kind = kind >= 0 && kind <= 3 ? static_cast<Kind>(kind) : Kind::Session;
+            hit.path = text::to_valid_utf8(platform::joined_path(vorrel_text, statement.text(1)));
+            hit.title = std::string(statement.text(2));
+            hit.timestamp = static_cast<std::uint64_t>(std::max<std::int64_t>(statement.integer(3), 0));
+            hit.session_type = std::string(statement.text(4));
+            // The body's best passage, unless only the title matched: then the title, marked.
+            auto excerpt = excerpt_from_marked(statement.text(5));
+            if (excerpt.marks.empty()) {
+                auto title = excerpt_from_marked(statement.text(6));
+                if (!title.marks.empty())
+                    excerpt = std::move(title);
+            }
+            hit.excerpt = std::move(excerpt.text);
+            hit.marks = std::move(excerpt.marks);
+        }
+        return out;
+    }
+
+  private:
+    enum class State { Current, Empty, Other };
+
+    Result<State> inspect() {
+        auto version = TRY(m_db.prepare("PRAGMA user_version"));
+        if (!TRY(version.step()))
+            return State::Other;
+        auto const number = version.integer(0);
+        if (number == 0) {
+            auto tables = TRY(m_db.prepare("SELECT count(*) FROM sqlite_master"));
+            TRY(tables.step());
+            return tables.integer(0) == 0 ? State::Empty : State::Other;
+        }
+        if (number != schema_version)
+            return State::Other;
+        auto owner = TRY(m_db.prepare("SELECT value FROM meta WHERE key = 'vorrel'"));
+        if (!TRY(owner.step()) || owner.text(0) != m_owner)
+            return State::Other;
+        return State::Current;
+    }
+
+    Result<void> create() {
+        TRY(m_db.execute(schema_sql));
+        auto owner = TRY(m_db.prepare("INSERT INTO meta(key, value) VALUES ('vorrel', ?1)"));
+        owner.bind_blob(1, m_owner);
+        return owner.run();
+    }
+
+    // Empties the database in place, which works beside other connections to it and on a damaged file.
+    Result<void> reset() {
+        sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr);
+        auto const vacuumed = m_db.execute("VACUUM");
+        sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_RESET_DATABASE, 0, nullptr);
+        return vacuumed;
+    }
+
+    struct Work {
+        std::vector<Found const*> added;
+        std::vector<std::pair<Found const*, std::int64_t>> changed;
+        std::vector<std::int64_t> removed;
+        bool empty() const { return added.empty() && changed.empty() && removed.empty(); }
+    };
+
+    Result<Work> compare(std::vector<Found> const& found) {
+        std::unordered_map<std::string, Indexed> indexed;
+        indexed.reserve(found.size() + found.size() / 4);
+        auto rows = TRY(m_db.prepare("SELECT path, id, size, modified, size2, modified2 FROM files"));
+        while (TRY(rows.step()))
+            indexed.emplace(
+                std::string(rows.text(0)),
+                Indexed{rows.integer(1), rows.integer(2), rows.integer(3), rows.integer(4), rows.integer(5)});
+        Work work;
+        for (auto const& file : found) {
+            auto const held = indexed.find(file.key);
+            if (held == indexed.end()) {
+                work.added.push_back(&file);
+                continue;
+            }
+            Indexed const& was = held->second;
+            if (was.size != file.size || was.modified != file.modified || was.size2 != file.size2 ||
+                was.modified2 != file.modified2)
+                work.changed.emplace_back(&file, was.id);
+            indexed.erase(held);
+        }
+        for (auto const& [key, gone] : indexed)
+            work.removed.push_back(gone.id);
+        return work;
+    }
+
+    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel) {
+        auto const work = TRY(compare(found));
+        auto remove_file = TRY(m_db.prepare("DELETE FROM files WHERE id = ?1"));
+        auto remove_text = TRY(m_db.prepare("DELETE FROM docs WHERE rowid = ?1"));
+        auto add_file = TRY(m_db.prepare("INSERT INTO files(path, kind, size, modified, size2, modified2, "
+                                         "timestamp, session_type) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+        auto update_file =
+            TRY(m_db.prepare("UPDATE files SET size = ?2, modified = ?3, size2 = ?4, "
+                             "modified2 = ?5, timestamp = ?6, session_type = ?7 WHERE id = ?1"));
+        auto add_text = TRY(m_db.prepare("INSERT INTO docs(rowid, title, body) VALUES (?1, ?2, ?3)"));
+
+        for (auto const id : work.removed) {
+            TRY(remove_text.bind(1, id).run());
+            TRY(remove_file.bind(1, id).run());
+        }
+        std::int64_t const now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        // A file changed just now keeps an impossible time, so the next search reads it again.
+        auto recorded = [&](std::int64_t modified) {
+            return modified >= now - racy_nanoseconds ? -1 : modified;
+        };
+        auto write_text = [&](std::int64_t id, Content const& content) -> Result<void> {
+            return add_text.bind(1, id).bind(2, content.title).bind(3, content.body).run();
+        };
+        for (auto const& [file, id] : work.changed) {
+            Content const content = read_content(*file, vorrel);
+            TRY(update_file.bind(1, id)
+                    .bind(2, file->size)
+                    .bind(3, recorded(file->modified))
+                    .bind(4, file->size2)
+                    .bind(5, recorded(file->modified2))
+                    .bind(6, static_cast<std::int64_t>(content.timestamp))
+                    .bind(7, content.session_type)
+                    .run());
+            TRY(remove_text.bind(1, id).run());
+            TRY(write_text(id, content));
+        }
+        for (auto const* file : work.added) {
+            Content const content = read_content(*file, vorrel);
+            TRY(add_file.bind_blob(1, file->key)
+                    .bind(2, static_cast<std::int64_t>(file->kind))
+                    .bind(3, file->size)
+                    .bind(4, recorded(file->modified))
+                    .bind(5, file->size2)
+                    .bind(6, recorded(file->modified2))
+                    .bind(7, static_cast<std::int64_t>(content.timestamp))
+                    .bind(8, content.session_type)
+                    .run());
+            TRY(write_text(sqlite3_last_insert_rowid(m_db.handle()), content));
+        }
+        return {};
+    }
+
+    Database& m_db;
+    std::string const& m_owner;
+};
+
+Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::string const& owner,
+                                     fs::path const& vorrel, std::string const& expression,
+                                     std::size_t limit) {
+    db = TRY(Database::open(file));
+    // Another process (the command-line program beside the desktop one) may hold the write lock a while.
+    sqlite3_busy_timeout(db.handle(), 10'000);
+    // A rollback journal: a first build then writes each page once, where a write-ahead log would write it
+    // twice (into the log, then into the database). Readers wait for a writer only while it commits.
+    TRY(db.execute("PRAGMA journal_mode = TRUNCATE"));
+    // Derived data, built again whenever it is found damaged: no write waits for the disk. (A first build
+    // flushing its tens of megabytes took longer than building them on a busy disk.) A program that dies
+    // mid-write is still safe with the journal; only a crash of the whole system may damage the file.
+    TRY(db.execute("PRAGMA synchronous = OFF"));
+    // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
+    // rather than spilling and rewriting them as the full-text index merges its segments.
+    TRY(db.execute("PRAGMA cache_size = -65536"));
+    Index index(db, owner);
+    TRY(index.prepare());
+    auto const found = TRY(Scan(vorrel).run());
+    TRY(index.refresh(found, vorrel));
+    auto hits = index.query(expression, limit, vorrel);
+    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
+        return hits;
+    // The expression is built to parse; should the search language still refuse it, the user's text is
+    // searched again as plain words.
+    std::string plain = expression;
+    for (char& c : plain)
+        if (c == '"' || c == '*')
+            c = ' ';
+    auto again = index.query(match_expression(plain + " "), limit, vorrel);
+    return again ? std::move(again) : Result<std::vector<Hit>>(std::vector<Hit>{});
+}
+
+} // namespace
+
+std::string_view kind_name(Kind kind) {
+    switch (kind) {
+    case Kind::Session:
+        return "session";
+    case Kind::Direction:
+        return "direction";
+    case Kind::Media:
+        return "media";
+    case Kind::Note:
+        return "note";
+    }
+    return "session";
+}
+
+Result<fs::path> index_file(platform::Environment const& environment, fs::path const& real_vorrel) {
+    auto folder = TRY(platform::cache_folder(environment));
+    return folder / "project-vorrel" / "search" / (hex_hash(platform::utf8_of(real_vorrel)) + ".sqlite");
+}
+
+Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment, fs::path const& vorrel,
+                                       std::string_view query, std::size_t limit) {
+    std::string const expression = match_expression(query);
+    // A vorrel that is not there yet has nothing to find, and gets no index.
+    if (expression.empty() || limit == 0 || !platform::can_examine(vorrel))
+        return std::vector<Hit>{};
+    auto const real = TRY(platform::canonical_path(vorrel));
+    std::string const owner = platform::utf8_of(real);
+    auto const file = TRY(index_file(environment, real));
+    TRY(platform::create_folders(file.parent_path()));
+
+    std::lock_guard const held(lock_of(file));
+    for (int attempt = 0;; ++attempt) {
+        Database db;
+        auto hits = search_once(db, file, owner, vorrel, expression, limit);
+        if (hits || attempt > 0 || !db.damaged())
+            return hits;
+        // A damaged index is derived data: it is thrown away and built again.
+        db = Database();
+        remove_index_files(file);
+    }
+}
+
+} // namespace vorrel::search
