@@ -9,7 +9,7 @@ import { WorkspaceScreen } from './workspace-screen';
 const path = '/home/u/Projects/Vorrels/arm';
 const direction: ProjectDirection = { goal: 'Build a robot arm', stage: 'Prototype', problem: '', constraints: '', next_action: '### Active\n- wire motor' };
 const wiring: SessionListEntry = { title: 'Wiring', file_name: '2-wiring.md', path: `${path}/sessions/2-wiring.md`, timestamp: 2, session_type: 'Electronics / Wiring' };
-const document = (goal: string) =>
+const sessionDocument = (goal: string) =>
   `# Session: Wiring\n\n## Timestamp\n1700000000\n\n## Session Type\nElectronics / Wiring\n\n## Electrical Goal\n${goal}\n`;
 
 describe('what a change on disk reads again', () => {
@@ -44,7 +44,7 @@ describe('what a change on disk reads again', () => {
 describe('a workspace window following its vorrel on disk', () => {
   async function openWorkspace(overrides: FakeHandlers = {}) {
     let listed: SessionListEntry[] = [];
-    let onDisk = document('Motor spins');
+    let onDisk = sessionDocument('Motor spins');
     const bridge = installFakeBridge({
       start_here_exists: () => true,
       read_project_direction: () => direction,
@@ -62,7 +62,7 @@ describe('a workspace window following its vorrel on disk', () => {
       bridge,
       unmount,
       addSession: () => (listed = [wiring]),
-      writeSession: (goal: string) => (onDisk = document(goal)),
+      writeSession: (goal: string) => (onDisk = sessionDocument(goal)),
       changed: (kinds: DiskChange[]) => act(async () => bridge.changed(path, kinds)),
     };
   }
@@ -106,6 +106,8 @@ describe('a workspace window following its vorrel on disk', () => {
     const question = await screen.findByRole('alert');
     expect(question).toHaveTextContent('This session was changed outside the program');
     expect(screen.getByLabelText('Electrical Goal')).toHaveValue('my draft');
+    // Said on the message line too, which shows wherever the form is scrolled.
+    expect(document.querySelector('.status')?.textContent).toMatch(/^This session was changed outside the program\. Reload or Keep mine/);
 
     fireEvent.click(within(question).getByRole('button', { name: 'Keep mine' }));
     expect(screen.queryByRole('alert')).toBeNull();

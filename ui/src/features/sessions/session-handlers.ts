@@ -5,7 +5,7 @@ import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
 import { mergeEvidence, parseSessionDocument, renderSessionDocument, untitledSessionTitle, type SessionForm } from './session-document';
 import { mappedTypeId } from './session-summary';
-import type { AttachedMediaList, SelectedSession, SessionLink, SessionsAction, SessionsState } from './session-state';
+import { sessionsReducer, type AttachedMediaList, type SelectedSession, type SessionLink, type SessionsAction, type SessionsState } from './session-state';
 
 export type SessionHandlers = ReturnType<typeof createSessionHandlers>;
 
@@ -176,7 +176,13 @@ export function createSessionHandlers(
       } catch {
         return;
       }
-      dispatch({ type: 'sessionReadAgain', path: selected.path, form: parseSessionDocument(text), text });
+      const action: SessionsAction = { type: 'sessionReadAgain', path: selected.path, form: parseSessionDocument(text), text };
+      const asked = state().sessionChangedOutside;
+      const asking = sessionsReducer(state(), action).sessionChangedOutside;
+      dispatch(action);
+      // The question sits above the form, which may be scrolled far from it: the message line says so too.
+      if (asking !== null && asking !== asked)
+        screen.showStatus('This session was changed outside the program. Reload or Keep mine: at the top of the editor.');
     },
     onReloadOutsideChange: () => {
       const text = state().sessionChangedOutside;
