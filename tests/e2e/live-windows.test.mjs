@@ -2,7 +2,7 @@
 // into media/, an editor writing a session in place, and a burst of 500 files.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, programPath, removeHome, startProgram } from './harness.mjs';
@@ -119,6 +119,19 @@ describe('a window following its vorrel on disk', () => {
     await clickButton(page, 'Save Changes');
     await until(page, () => document.body.innerText.includes('Session updated.'));
     await clickButton(page, 'Back');
+  });
+
+  test("the launcher's list follows vorrel folders made, renamed and removed by hand", async () => {
+    const root = dirname(vorrel.path);
+    const listed = () => launcher.evaluate(() => [...document.querySelectorAll('.vorrelListItem')].map((item) => item.querySelector('span').textContent));
+    mkdirSync(join(root, 'hand-made'));
+    await launcher.waitForFunction(() => document.body.innerText.includes('hand made'), shownWithin);
+    renameSync(join(root, 'hand-made'), join(root, 'hand-renamed'));
+    await launcher.waitForFunction(() => document.body.innerText.includes('hand renamed'), shownWithin);
+    assert.ok(!(await listed()).includes('hand made'));
+    rmSync(join(root, 'hand-renamed'), { recursive: true });
+    await launcher.waitForFunction(() => !document.body.innerText.includes('hand renamed'), shownWithin);
+    assert.deepEqual(await listed(), ['Live Rig']);
   });
 
   test('500 files written in a burst give one reload, and the window keeps answering', async () => {
