@@ -108,8 +108,11 @@ describe('a window following its vorrel on disk', () => {
     await typeIntoField(page, goal, 'My own reading');
     writeFileSync(file, sessionText('Probe reads 3.3 V'));
     await page.waitForFunction(() => document.querySelector('[role="alert"]')?.textContent.includes('This session was changed outside the program'), shownWithin);
+    // The message line where the user types, then the question itself.
     for (const zoom of [1, 1.35]) {
       await setZoom(page, zoom);
+      await page.screenshot({ path: join(outDir, `live-session-message-${zoom}.png`) });
+      await page.evaluate(() => document.querySelector('[role="alert"]').scrollIntoView({ block: 'center' }));
       await page.screenshot({ path: join(outDir, `live-session-question-${zoom}.png`) });
     }
     await setZoom(page, 1);
