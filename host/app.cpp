@@ -7,13 +7,19 @@
 #include "host/schemes.hpp"
 #include "host/shell.hpp"
 #include "host/signals.hpp"
+#include "host/single_instance.hpp"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace vorrel::host {
 
@@ -28,20 +34,83 @@ Result<QByteArray> build_configuration() {
     return QByteArray::fromStdString(html);
 }
 
+constexpr char help_text[] = R"(usage: project-vorrel [--help] [--version]
+
+The desktop workspace for the vorrels under ~/Projects/Vorrels. It opens the launcher, which creates and
+opens vorrels, each in a window of its own. One program runs for each user: starting it again brings the
+running program's launcher to the front.
+
+options:
+  --help       this text
+  --version    the program's version
+
+The command-line program vorrel works on the same vorrels without a window.
+)";
+
+// Only these two are the program's own; every other argument is left to Qt and its web engine.
+bool answered_from_arguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(help_text, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", product_name.data(), product_version.data());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's instance: named after the home folder and the data folder (where the web engine keeps
+// the page's local storage), in the user's runtime folder.
+QString socket_path() {
+    return instance_socket_path(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                QDir::homePath(),
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
+    if (answered_from_arguments(argc, argv))
+        return 0;
     auto const index_html = build_configuration();
     if (!index_html) {
         std::fprintf(stderr, "project-vorrel: %s\n", index_html.error().c_str());
         return 101;
     }
 
+    // A start that goes well prints nothing: the engine reports its set-up (and that the sandbox was
+    // switched off, through the default category) as information. Warnings still reach standard error.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webengine*.info=false\ndefault.info=false"));
     register_schemes();
     QApplication::setApplicationName(QString::fromLatin1(product_name.data(), product_name.size()));
     QApplication::setApplicationVersion(QString::fromLatin1(product_version.data(), product_version.size()));
+    QApplication::setDesktopFileName(QString::fromLatin1(application_id.data(), application_id.size()));
+    // The desktop's permission to take the focus belongs to this start: should another program be running,
+    // that one uses it. Read before the application object, which takes both out of the environment.
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        token = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(true);
+    application.setWindowIcon(
+        QIcon::fromTheme(QString::fromLatin1(application_id.data(), application_id.size())));
+
+    // Before the web engine starts: a second start must not open the profile the first one uses.
+    SingleInstance instance(socket_path());
+    switch (instance.claim(token)) {
+    case SingleInstance::Role::Secondary:
+        return 0;
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "project-vorrel: %s\n", qPrintable(instance.error()));
+        return 1;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+    // From the moment the program starts to end, a new start becomes the instance instead of asking this one.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     QuitOnSignals quit_on_signals(nullptr);
 
     platform::SystemEnvironment environment;
@@ -71,15 +140,20 @@ int run(int argc, char** argv) {
                                                 new AppSchemeHandler(*index_html, answers, &application));
         shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()),
                                                 new AssetSchemeHandler(environment, &application));
-        shell.open_window(
-            WindowRequest{
-                .label = QString::fromLatin1(launcher_label.data(), launcher_label.size()),
-                .title = QString::fromLatin1(launcher_title.data(), launcher_title.size()),
-                .address = QStringLiteral("/index.html"),
-                .width = launcher_width,
-                .height = launcher_height,
-            },
-            false);
+        shell.open_window(launcher_request(), false);
+        QObject::connect(&instance, &SingleInstance::raise_requested, &application,
+                         [&shell](QByteArray const& token) {
+                             // On Wayland the compositor lets a window take the focus with the token of the
+                             // start that asked; on X11 the token is that start's startup id, which the shell
+                             // completes.
+                             if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+                                 if (!token.isEmpty())
+                                     qputenv("XDG_ACTIVATION_TOKEN", token);
+                                 shell.show_launcher();
+                             } else {
+                                 shell.show_launcher(token);
+                             }
+                         });
         status = application.exec();
     }
     return status;

@@ -15,6 +15,8 @@ namespace vorrel::host {
 
 inline constexpr std::string_view product_name = "project-vorrel";
 inline constexpr std::string_view product_version = "0.1.0";
+// The desktop entry's name without ".desktop": the window manager groups the windows under its icon.
+inline constexpr std::string_view application_id = "org.vorrel.ProjectVorrel";
 inline constexpr std::string_view app_scheme = "app";
 inline constexpr std::string_view app_host = "localhost";
 inline constexpr std::string_view asset_scheme = "asset";

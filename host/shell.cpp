@@ -1,5 +1,6 @@
 #include "host/shell.hpp"
 
+#include "host/activation.hpp"
 #include "host/config.hpp"
 #include "host/schemes.hpp"
 #include "host/scripts.hpp"
@@ -69,6 +70,40 @@ void Shell::open_window(WindowRequest const& request, bool centred) {
     }
     window->load(app_url(request.address));
     window->show();
+}
+
+WindowRequest launcher_request() {
+    return WindowRequest{
+        .label = QString::fromLatin1(launcher_label.data(), launcher_label.size()),
+        .title = QString::fromLatin1(launcher_title.data(), launcher_title.size()),
+        .address = QStringLiteral("/index.html"),
+        .width = launcher_width,
+        .height = launcher_height,
+    };
+}
+
+namespace {
+
+// The launcher on the screen; one that was closed is hidden until it is deleted.
+AppWindow* find_launcher() {
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<AppWindow*>(widget);
+            window && window->isVisible() &&
+            window->label() == QLatin1String(launcher_label.data(), launcher_label.size()))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+void Shell::show_launcher(QByteArray const& startup_id) {
+    AppWindow* launcher = find_launcher();
+    if (!launcher) {
+        open_window(launcher_request(), false);
+        launcher = find_launcher();
+    }
+    if (launcher)
+        bring_to_front(*launcher, startup_id);
 }
 
 void Shell::close_all_windows() {

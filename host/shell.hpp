@@ -22,6 +22,9 @@ class Shell final : public WindowOpener {
     QWebEngineProfile& profile() { return *m_profile; }
 
     void open_window(WindowRequest const& request, bool centred) override;
+    // Brings the launcher to the front with the keyboard in it, opening it again if it was closed; on X11
+    // the asking start's startup id is completed.
+    void show_launcher(QByteArray const& startup_id = {});
     void close_all_windows();
 
   private:
@@ -30,5 +33,7 @@ class Shell final : public WindowOpener {
 };
 
 QUrl app_url(QString const& address);
+// The launcher window: its label, title, page and size.
+WindowRequest launcher_request();
 
 } // namespace vorrel::host

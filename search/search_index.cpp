@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raised whenever the tables change; an index of another version is built again from the files.
-constexpr int schema_version = 1;
+constexpr int schema_version = 2;
 
 // `path` is the file's path relative to the vorrel, as bytes: a name need not be valid text. The second
 // size and time are a media file's metadata file (-1 without one). The title is worth ten times the body.
@@ -40,7 +40,7 @@ CREATE TABLE files(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE, kind INTEG
                    size INTEGER NOT NULL, modified INTEGER NOT NULL, size2 INTEGER NOT NULL,
                    modified2 INTEGER NOT NULL, timestamp INTEGER NOT NULL, session_type TEXT NOT NULL);
 CREATE VIRTUAL TABLE docs USING fts5(title, body, tokenize = 'porter unicode61 remove_diacritics 2');
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )";
 
 constexpr char const* query_sql =
@@ -228,6 +228,39 @@ struct Content {
     std::uint64_t timestamp = 0;
 };
 
+// What a session says, for the index: its sections' texts in order, without the title line, the headings,
+// the timestamp and the no-media line, which would fill every excerpt with the document's scaffolding. The
+// type's label goes last, so a search for it still finds the session.
+std::string session_body(std::string_view document, std::string_view session_type) {
+    std::string out;
+    out.reserve(document.size());
+    bool skipped = true; // the title line, then the sections that are the document's own bookkeeping
+    bool first = true;
+    for (std::size_t start = 0; start < document.size();) {
+        auto end = document.find('\n', start);
+        if (end == std::string_view::npos)
+            end = document.size();
+        std::string_view const line = document.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            first = false;
+            continue;
+        }
+        std::string_view const trimmed = text::trim(line);
+        if (trimmed.starts_with("## ")) {
+            std::string const heading = text::to_lower(text::trim(trimmed.substr(3)));
+            skipped = heading == "timestamp" || heading == "session type";
+            continue;
+        }
+        if (skipped || trimmed == storage::no_media_text)
+            continue;
+        out.append(line);
+        out.push_back('\n');
+    }
+    out.append(session_type);
+    return out;
+}
+
 Content read_content(Found const& found, fs::path const& vorrel) {
     fs::path const path =
         platform::path_from_utf8(platform::joined_path(platform::utf8_of(vorrel), found.key));
@@ -255,9 +288,7 @@ Content read_content(Found const& found, fs::path const& vorrel) {
         out.session_type = storage::read_section(document, "Session Type");
         if (out.session_type.empty())
             out.session_type = "Other";
-        auto const line_end = document.find('\n');
-        out.body = indexable_text(
-            line_end == std::string::npos ? std::string_view() : std::string_view(document).substr(line_end));
+        out.body = indexable_text(session_body(document, out.session_type));
         out.timestamp = storage::session_timestamp(text::is_valid_utf8(name) ? name : "session.md");
         break;
     }

@@ -146,6 +146,11 @@ TEST(SearchVorrel, QueriesUsersExpect) {
         {"stl ", {"media:Horn photo"}},
         {"spool", {"media:spool"}},
         {"freecad", {"note:CAD_NOTES.md"}},
+        // A session's type is found; its document's scaffolding (headings, the timestamp) is not.
+        {"assembly ", {horn, "session:Wiring", "note:CAD_NOTES.md"}},
+        {"timestamp ", {}},
+        {"1700000100 ", {}},
+        {"notes ", {"note:CAD_NOTES.md"}},
         // A word in the title ranks above the same word in the body.
         {"gearbox ", {"session:Gearbox", "session:Wiring"}, Order::Exact},
     };
@@ -183,6 +188,7 @@ TEST(SearchVorrel, ResultsCarryTheListingsPathsAndMarkedExcerpts) {
                                         std::to_string(hit["timestamp"].get<std::uint64_t>()) + "|" +
                                         hit["session_type"].get<std::string>());
             EXPECT_EQ(hit["excerpt"].get<std::string>().find_first_of("\n\t\r\x01\x02"), std::string::npos);
+            EXPECT_EQ(hit["excerpt"].get<std::string>().find("Timestamp"), std::string::npos) << query;
         }
     }
 

@@ -31,7 +31,12 @@ export function Dashboard({ state, address, handlers, flows }: WorkspaceModel) {
       </div>
 
       <DirectionBlock>
-        <DirectionPanel projectDirection={state.direction.projectDirection} onEditDirection={direction.onEditDirection} />
+        <DirectionPanel
+          projectDirection={state.direction.projectDirection}
+          onEditDirection={direction.onEditDirection}
+          reveal={state.direction.panelRevealRequested}
+          onRevealed={direction.onPanelRevealed}
+        />
         <ActionBoard
           actionList={state.direction.projectDirection.next_action}
           handlers={handlers.actions}

@@ -5,6 +5,7 @@ import { promotedStatus, sessionDraftFromCapture } from '../../features/capture/
 import { browserStorage, updateStoredCaptures, withCapturePromoted, withMediaForgotten, withPromotionForgotten, type QuickCapture } from '../../features/capture/capture-store';
 import type { DirectionHandlers } from '../../features/direction/direction-handlers';
 import type { MediaAction, MediaMetadataDraft, MediaState } from '../../features/media/media-state';
+import type { SearchHit } from '../../features/search/search-state';
 import { harvestNextSteps } from '../../features/sessions/next-step-harvest';
 import { parseSessionDocument } from '../../features/sessions/session-document';
 import type { PromotedSession } from '../../features/sessions/session-handlers';
@@ -12,9 +13,11 @@ import type { SessionLink, SessionsAction, SessionsState } from '../../features/
 import { withDisplayOverride } from '../../lib/display-overrides';
 import type { NewSessionDraft } from '../../lib/session-types';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
+import type { MediaRecord } from '../../lib/types';
 import { readStored, removeStored, storageKeys, storedKeysStartingWith, writeStored } from '../../lib/storage-keys';
 import { latestOnly } from './disk-changes';
-import type { WorkspaceState } from './workspace-state';
+import { leaveDropsEdits, leaveQuestion } from './keyboard';
+import { shownView, type WorkspaceState } from './workspace-state';
 
 // The flows that cross features: what one feature hands over, another takes up. The features know nothing
 // of each other; the screen wires them together here.
@@ -32,6 +35,28 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
   const { path, invoke } = screen;
   const openForm = (form: NewSessionDraft, link: SessionLink | null) =>
     sessions.dispatch({ type: 'newSessionOpened', form, link });
+  // The media library as listed, or null when the lists failed.
+  const listBoth = async (): Promise<MediaRecord[] | null> => {
+    if (path === '') return null;
+    try {
+      const [sessionList, mediaLibrary] = await Promise.all([invoke('list_sessions', { path }), invoke('list_media', { path })]);
+      const library = mediaLibrary.map(withDisplayOverride);
+      sessions.dispatch({ type: 'sessionsListed', sessions: sessionList });
+      media.dispatch({ type: 'mediaListed', mediaLibrary: library });
+      return library;
+    } catch (failure) {
+      screen.showError(failure);
+      return null;
+    }
+  };
+  const openMediaIn = (library: readonly MediaRecord[], mediaPath: string): boolean => {
+    const item = library.find((record) => record.path === mediaPath);
+    if (item === undefined) return false;
+    const category = item.category || 'other';
+    media.dispatch({ type: 'mediaCategoryOpened', category, items: library.filter((record) => (record.category || 'other') === category) });
+    media.dispatch({ type: 'mediaItemSelected', item });
+    return true;
+  };
 
   const latestSessions = latestOnly();
   const latestMedia = latestOnly();
@@ -61,14 +86,7 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
     // The session list and the media library load together; when either fails, neither changes and the
     // host's text shows.
     reloadLists: async () => {
-      if (path === '') return;
-      try {
-        const [sessionList, mediaLibrary] = await Promise.all([invoke('list_sessions', { path }), invoke('list_media', { path })]);
-        sessions.dispatch({ type: 'sessionsListed', sessions: sessionList });
-        media.dispatch({ type: 'mediaListed', mediaLibrary: mediaLibrary.map(withDisplayOverride) });
-      } catch (failure) {
-        screen.showError(failure);
-      }
+      await listBoth();
     },
 
     // A promoted quick capture becomes a new session's form, standalone: no action is linked to it. The
@@ -133,12 +151,15 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
 
     // A file cited by the viewed session opens in the media viewer, among the others of its category.
     openCitedMedia: (mediaPath: string) => {
-      const library = media.state().mediaLibrary;
-      const item = library.find((record) => record.path === mediaPath);
-      if (item === undefined) return;
-      const category = item.category || 'other';
-      media.dispatch({ type: 'mediaCategoryOpened', category, items: library.filter((record) => (record.category || 'other') === category) });
-      media.dispatch({ type: 'mediaItemSelected', item });
+      openMediaIn(media.state().mediaLibrary, mediaPath);
+    },
+
+    // A media file found by search opens the same way; one added since the library was listed is listed
+    // first. False when the vorrel's library does not hold it even then.
+    openFoundMedia: async (mediaPath: string): Promise<boolean> => {
+      if (openMediaIn(media.state().mediaLibrary, mediaPath)) return true;
+      const library = await listBoth();
+      return library === null || openMediaIn(library, mediaPath);
     },
 
     // A media file deleted from the vorrel leaves every record of the page that held it: the vorrel's
@@ -155,6 +176,58 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
     // Details saved in the media viewer reach the copies of the record in the session forms.
     mediaDetailsSaved: (mediaPath: string, details: MediaMetadataDraft) =>
       sessions.dispatch({ type: 'attachedMediaDetailsSaved', path: mediaPath, details }),
+  };
+}
+
+export interface SearchFlowParts {
+  screen: ScreenContext;
+  current: () => WorkspaceState;
+  showDashboard: () => void;
+  direction: Pick<DirectionHandlers, 'onCancelDirection' | 'onRevealPanel'>;
+  sessions: Slice<SessionsState, SessionsAction>;
+  flows: Pick<WorkspaceFlows, 'openFoundMedia'>;
+}
+
+export const missingMediaText = 'This media file is no longer in the vorrel.';
+
+// A search result opens where the page shows its kind: a session in the viewer, the direction in its panel
+// on the dashboard, a media item in the media viewer, selected among its category, and a starting note,
+// which the page has no view for, in the desktop's program for it. Edits not saved in the view shown are
+// asked about first, as leaving it any other way does.
+export function createSearchResultOpener({ screen, current, showDashboard, direction, sessions, flows }: SearchFlowParts) {
+  const { invoke } = screen;
+  const leaveShownView = (): boolean => {
+    const state = current();
+    if (leaveDropsEdits(state) && !window.confirm(leaveQuestion)) return false;
+    if (shownView(state) === 'directionEditor' && state.direction.hasBrief) direction.onCancelDirection();
+    return true;
+  };
+  return async (hit: SearchHit) => {
+    if (!leaveShownView()) return;
+    screen.clearMessages();
+    switch (hit.kind) {
+      case 'direction':
+        showDashboard();
+        direction.onRevealPanel();
+        return;
+      case 'media':
+        if (!(await flows.openFoundMedia(hit.path))) screen.showError(missingMediaText);
+        return;
+      case 'note':
+        try {
+          await invoke('open_file', { path: hit.path });
+        } catch (failure) {
+          screen.showError(failure);
+        }
+        return;
+      default:
+        try {
+          const text = await invoke('read_session_file', { path: hit.path });
+          sessions.dispatch({ type: 'sessionOpened', path: hit.path, form: parseSessionDocument(text), text });
+        } catch (failure) {
+          screen.showError(failure);
+        }
+    }
   };
 }
 

@@ -3,6 +3,8 @@ import { shownView, type WorkspaceState } from './workspace-state';
 
 // The workspace screen's own keys, as named commands: the views and their handlers do the work.
 export type KeyCommand =
+  | { kind: 'closeSearch' }
+  | { kind: 'focusSearch' }
   | { kind: 'closeTools' }
   // Leave the view the way its Cancel or Back does; `ask` when that would drop edits not saved.
   | { kind: 'leave'; ask: boolean }
@@ -28,6 +30,8 @@ export function keyCommand(press: KeyPress, state: WorkspaceState): KeyCommand |
   const view = shownView(state);
   const chord = press.ctrlKey || press.metaKey;
   if (press.key === 'Escape' && !chord && !press.altKey) {
+    // The search's list lies over everything, the tools panel over the view.
+    if (state.search.open) return { kind: 'closeSearch' };
     if (state.tools.toolDockOpen) return { kind: 'closeTools' };
     switch (view) {
       case 'dashboard':
@@ -46,12 +50,26 @@ export function keyCommand(press: KeyPress, state: WorkspaceState): KeyCommand |
   }
   if (!chord || press.altKey || press.shiftKey) return null;
   const key = press.key.toLowerCase();
+  // The search field takes the keyboard from anywhere; the engine has no find bar of its own to give Ctrl+F.
+  if (key === 'k' || key === 'f') return { kind: 'focusSearch' };
   if (key === 's') {
     const saves = view === 'directionEditor' || view === 'session' || (view === 'sessionViewer' && state.sessions.sessionEditing);
     return saves ? { kind: 'save' } : null;
   }
   if (key === 'n') return view === 'directionEditor' && !state.direction.hasBrief ? null : { kind: 'newSession' };
   return null;
+}
+
+// Whether leaving the view shown would drop edits that were not saved, and so asks first.
+export function leaveDropsEdits(state: WorkspaceState): boolean {
+  switch (shownView(state)) {
+    case 'directionEditor':
+      return state.direction.hasBrief && directionChanged(state);
+    case 'sessionViewer':
+      return state.sessions.sessionEditing;
+    default:
+      return false;
+  }
 }
 
 // The question asked before leaving a view with edits that were not saved.

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { searchFieldId } from '../../features/search/search-panel';
 import { keyCommand, leaveQuestion, type KeyCommand } from './keyboard';
 import type { WorkspaceModel } from './use-workspace-screen';
 import { shownView } from './workspace-state';
@@ -6,6 +7,15 @@ import { shownView } from './workspace-state';
 function run(command: KeyCommand, { state, handlers, showDashboard }: WorkspaceModel) {
   const view = shownView(state);
   switch (command.kind) {
+    case 'focusSearch': {
+      const field = document.getElementById(searchFieldId);
+      if (!(field instanceof HTMLInputElement)) return;
+      field.focus();
+      field.select();
+      return;
+    }
+    case 'closeSearch':
+      return handlers.search.onClose(true);
     case 'closeTools':
       return handlers.tools.onCloseToolDock();
     case 'newSession':
@@ -23,7 +33,7 @@ function run(command: KeyCommand, { state, handlers, showDashboard }: WorkspaceM
 }
 
 // The screen's keys: Escape closes what is on top or leaves the view, Ctrl+S saves the open form, Ctrl+N
-// starts a session log. A menu or editor that handles a key itself stops it before it gets here.
+// starts a session log, Ctrl+K and Ctrl+F go to the search field. A menu or editor that handles a key itself stops it before it gets here.
 export function useWorkspaceKeys(model: WorkspaceModel) {
   const current = useRef(model);
   current.current = model;

@@ -3,12 +3,13 @@ import { createActionHandlers } from '../../features/actions/action-handlers';
 import { createContextPackHandlers } from '../../features/context/context-pack-handlers';
 import { createDirectionHandlers } from '../../features/direction/direction-handlers';
 import { createMediaHandlers } from '../../features/media/media-handlers';
+import { createSearchHandlers } from '../../features/search/search-handlers';
 import { createSessionHandlers } from '../../features/sessions/session-handlers';
 import { createToolHandlers } from '../../features/tools/tool-handlers';
 import { invoke, watchDisk, type DiskChange } from '../../lib/bridge';
 import { screenContext, type Slice } from '../../lib/screen-context';
 import { diskChangePlan } from './disk-changes';
-import { createWorkspaceFlows, useActionDraftAutosave } from './flows';
+import { createSearchResultOpener, createWorkspaceFlows, useActionDraftAutosave } from './flows';
 import {
   initialWorkspaceState,
   workspaceReducer,
@@ -36,6 +37,8 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
   const direction = createDirectionHandlers(screen, slice('direction'));
   const flows = createWorkspaceFlows({ screen, direction, sessions: slice('sessions'), media: slice('media') });
   const reload = flows.reloadLists;
+  const showDashboard = () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' });
+  const openResult = createSearchResultOpener({ screen, current, showDashboard, direction, sessions: slice('sessions'), flows });
   const handlers = {
     direction,
     actions: createActionHandlers(screen, direction),
@@ -54,6 +57,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
     }),
     context: createContextPackHandlers(screen, slice('context')),
     tools: createToolHandlers(screen, slice('tools')),
+    search: createSearchHandlers(screen, slice('search'), { openResult }),
   };
   return {
     flows,
@@ -67,7 +71,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
         plan.viewedSession && handlers.sessions.readViewedAgain(),
       ]);
     },
-    showDashboard: () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' }),
+    showDashboard,
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
     open: async () => {
       if (path === '') return;

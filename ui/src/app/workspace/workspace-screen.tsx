@@ -1,5 +1,6 @@
 import { MessageToast } from '../../components/message-toast';
 import { styles } from '../../components/styles';
+import { SearchPanel } from '../../features/search/search-panel';
 import { ToolsPanel } from '../../features/tools/tools-panel';
 import { useRef } from 'react';
 import { currentView } from './mode-views';
@@ -17,9 +18,12 @@ export function WorkspaceScreen(address: WorkspaceAddress) {
       <ToolsPanel open={model.state.tools.toolDockOpen} handlers={model.handlers.tools} />
       <div className="workspaceColumn" ref={column}>
         <header className="workspaceHeader">
-          <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
-          <p className={styles.subtle}>Focused project vorrel</p>
-          <div className={styles.path}>{address.path}</div>
+          <div className="workspaceHeading">
+            <h1 className={`${styles.title} workspaceTitle`}>{address.name}</h1>
+            <p className={styles.subtle}>Focused project vorrel</p>
+            <div className={styles.path}>{address.path}</div>
+          </div>
+          {address.path !== '' && <SearchPanel search={model.state.search} handlers={model.handlers.search} />}
         </header>
         {currentView(model)}
       </div>

@@ -1,6 +1,7 @@
 import { contextPackReducer, initialContextPackState, type ContextPackAction, type ContextPackState } from '../../features/context/context-state';
 import { directionReducer, initialDirectionState, type DirectionAction, type DirectionState } from '../../features/direction/direction-state';
 import { initialMediaState, mediaReducer, type MediaAction, type MediaState } from '../../features/media/media-state';
+import { initialSearchState, searchReducer, type SearchAction, type SearchState } from '../../features/search/search-state';
 import { initialSessionsState, sessionsReducer, type SessionsAction, type SessionsState } from '../../features/sessions/session-state';
 import { initialToolsState, toolsReducer, type ToolsAction, type ToolsState } from '../../features/tools/tools-state';
 import { messagesReducer, noMessages, type MessagesAction, type ScreenMessages } from '../../lib/screen-context';
@@ -19,6 +20,7 @@ export interface WorkspaceState {
   media: MediaState;
   context: ContextPackState;
   tools: ToolsState;
+  search: SearchState;
 }
 
 export const initialWorkspaceState: WorkspaceState = {
@@ -29,6 +31,7 @@ export const initialWorkspaceState: WorkspaceState = {
   media: initialMediaState,
   context: initialContextPackState,
   tools: initialToolsState,
+  search: initialSearchState,
 };
 
 export interface SliceActions {
@@ -38,6 +41,7 @@ export interface SliceActions {
   media: MediaAction;
   context: ContextPackAction;
   tools: ToolsAction;
+  search: SearchAction;
 }
 
 export type SliceName = keyof SliceActions;
@@ -63,6 +67,8 @@ function applySlice(state: WorkspaceState, action: WorkspaceAction): WorkspaceSt
       return { ...state, context: contextPackReducer(state.context, action) };
     case 'tools':
       return { ...state, tools: toolsReducer(state.tools, action) };
+    case 'search':
+      return { ...state, search: searchReducer(state.search, action) };
   }
 }
 

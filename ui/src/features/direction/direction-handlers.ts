@@ -109,6 +109,8 @@ export function createDirectionHandlers(screen: ScreenContext, { state, dispatch
     onEditDirection: () => dispatch({ type: 'directionEditingOpened' }),
     // The drafts stay as typed; the next Edit copies the record into them again.
     onCancelDirection: () => dispatch({ type: 'directionEditingClosed' }),
+    onRevealPanel: () => dispatch({ type: 'directionPanelRevealRequested' }),
+    onPanelRevealed: () => dispatch({ type: 'directionPanelRevealed' }),
     onDraftChange: (field: keyof DirectionDrafts, text: string) => dispatch({ type: 'directionDraftChanged', field, text }),
     // Writes the four drafts and the edited active list, unless the document changed elsewhere since the
     // editor opened: then the editor asks whether to reload it or overwrite it.

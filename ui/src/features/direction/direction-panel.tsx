@@ -1,20 +1,39 @@
-import { useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { ProjectDirection } from '../../lib/types';
 import { fieldDisplay, goalDisplay } from './direction-display';
 import './direction.css';
 
 // The "Current Focus" card: the upper half of the direction block. The full-context flag lives as long as
-// the dashboard does.
+// the dashboard does. Asked to reveal itself (a search result led here), the panel opens its full context
+// and takes the keyboard, scrolled into view.
 export function DirectionPanel({
   projectDirection,
   onEditDirection,
+  reveal = false,
+  onRevealed,
 }: {
   projectDirection: ProjectDirection;
   onEditDirection: () => void;
+  reveal?: boolean;
+  onRevealed?: () => void;
 }) {
   const [expanded, setExpanded] = useState(false);
+  const panel = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!reveal) return;
+    setExpanded(true);
+    onRevealed?.();
+    // After the screen's own effects: a view that has just opened puts the keyboard on its heading first. A
+    // timer, not an animation frame: a window behind another paints no frames.
+    setTimeout(() => {
+      const target = panel.current;
+      if (!target?.isConnected) return;
+      target.focus({ preventScroll: true });
+      target.scrollIntoView?.({ block: 'start' });
+    });
+  }, [reveal, onRevealed]);
   return (
-    <div className="directionPanel">
+    <div className="directionPanel" ref={panel} tabIndex={-1}>
       <div className="directionRow">
         <div>
           <div className="blockLabel">Current Focus</div>

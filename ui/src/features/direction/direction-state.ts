@@ -23,6 +23,9 @@ export interface DirectionState {
   // The document as it reads now, when it changed elsewhere since the editor opened: the editor asks
   // whether to reload it or overwrite it.
   editorConflict: ProjectDirection | null;
+  // The panel is asked to open whole and take the keyboard (a search result led to the direction); it says
+  // when it has.
+  panelRevealRequested: boolean;
 }
 
 export const initialDirectionState: DirectionState = {
@@ -32,6 +35,7 @@ export const initialDirectionState: DirectionState = {
   drafts: { goal: '', stage: '', problem: '', constraints: '', nextAction: '' },
   editorBase: null,
   editorConflict: null,
+  panelRevealRequested: false,
 };
 
 export type DirectionAction =
@@ -42,6 +46,8 @@ export type DirectionAction =
   | { type: 'directionEditingClosed' }
   | { type: 'directionDraftChanged'; field: keyof DirectionDrafts; text: string }
   | { type: 'directionConflictFound'; current: ProjectDirection }
+  | { type: 'directionPanelRevealRequested' }
+  | { type: 'directionPanelRevealed' }
   // The document as it reads after a change on disk.
   | { type: 'directionChangedOnDisk'; direction: ProjectDirection };
 
@@ -99,5 +105,9 @@ export function directionReducer(state: DirectionState, action: DirectionAction)
       return { ...state, projectDirection: action.direction, drafts: draftsFromDirection(action.direction) };
     case 'directionDraftChanged':
       return { ...state, drafts: { ...state.drafts, [action.field]: action.text } };
+    case 'directionPanelRevealRequested':
+      return { ...state, panelRevealRequested: true };
+    case 'directionPanelRevealed':
+      return { ...state, panelRevealRequested: false };
   }
 }
