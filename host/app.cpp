@@ -3,6 +3,7 @@
 #include "host/answers.hpp"
 #include "host/calls.hpp"
 #include "host/config.hpp"
+#include "host/live_watch.hpp"
 #include "host/schemes.hpp"
 #include "host/shell.hpp"
 #include "host/signals.hpp"
@@ -125,7 +126,10 @@ int run(int argc, char** argv) {
         // Declared before the shell, so that it goes after it: the windows close first, and then every write
         // that was accepted is finished before the program ends.
         CallLanes lanes;
+        // Before the shell, so every window's bridge lets go of its watch before the watcher goes.
+        LiveWatch live;
         Shell shell(services, lanes, answers);
+        shell.bridge_host().live = &live;
         // The benchmark of the two ways an answer travels moves the threshold; nothing else does.
         if (auto const from = environment.get("VORREL_STREAMED_ANSWER_BYTES")) {
             std::size_t bytes = 0;

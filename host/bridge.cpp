@@ -5,7 +5,9 @@
 #include "host/calls.hpp"
 #include "host/config.hpp"
 #include "host/file_picker.hpp"
+#include "host/live_watch.hpp"
 #include "storage/json_read.hpp"
+#include "storage/workspace_scope.hpp"
 
 #include <algorithm>
 #include <map>
@@ -111,6 +113,38 @@ Bridge::Bridge(BridgeHost& host, QString window_label, QWidget* window, QObject*
 
 Bridge::~Bridge() {
     m_host.answers.drop(this);
+    if (m_host.live)
+        m_host.live->unwatch(this);
+}
+
+void Bridge::watch(QString const& path) {
+    if (!m_host.live)
+        return;
+    m_host.live->unwatch(this);
+    auto const scope = storage::WorkspaceScope::of(m_host.services.environment);
+    if (!scope)
+        return;
+    std::filesystem::path folder = scope->real_root();
+    auto what = WatchedFolder::Workspace;
+    if (!path.isEmpty()) {
+        auto const vorrel = scope->vorrel_folder(path.toStdString());
+        std::error_code error;
+        if (!vorrel || !std::filesystem::is_directory(*vorrel, error))
+            return;
+        folder = *vorrel;
+        what = WatchedFolder::Vorrel;
+    }
+    m_host.live->watch(this, folder, what, [this](ChangeKinds kinds) {
+        QStringList names;
+        for (auto const& name : change_kind_names(kinds))
+            names.push_back(QString::fromStdString(name));
+        emit changed(names);
+    });
+}
+
+void Bridge::unwatch() {
+    if (m_host.live)
+        m_host.live->unwatch(this);
 }
 
 void Bridge::call(int id, QString const& name_text, QString const& arguments_json) {
@@ -142,7 +176,13 @@ void Bridge::call(int id, QString const& name_text, QString const& arguments_jso
         *bare = answer.bare;
         return std::move(answer.text);
     };
-    m_host.lanes.submit(command->lane, std::move(work), this, [this, id, bare](std::string text) {
+    // What a write of this window changes on disk is its own doing, not news to tell it.
+    bool const writes = command->lane == Lane::Writer && m_host.live;
+    if (writes)
+        m_host.live->write_started(this);
+    m_host.lanes.submit(command->lane, std::move(work), this, [this, id, bare, writes](std::string text) {
+        if (writes)
+            m_host.live->write_ended(this);
         if (*bare)
             answer_text(id, std::move(text));
         else

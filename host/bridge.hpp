@@ -11,6 +11,7 @@ namespace vorrel::host {
 
 class AnswerStore;
 class CallLanes;
+class LiveWatch;
 
 struct WindowRequest {
     QString label;
@@ -40,6 +41,8 @@ struct BridgeHost {
     AnswerStore& answers;
     WindowOpener& windows;
     std::size_t streamed_from = streamed_answer_bytes;
+    // Tells the windows what changed on disk under the folder they show; none in tests that need none.
+    LiveWatch* live = nullptr;
 };
 
 // The one object a page sees on its channel. Each window has its own instance, so the caller's identity is
@@ -55,10 +58,18 @@ class Bridge final : public QObject {
     // `answered` with the same id. The call returns at once.
     Q_INVOKABLE void call(int id, QString const& name, QString const& arguments_json);
 
+    // From now on `changed` tells this window what changes under the vorrel folder at `path`, or, for an
+    // empty path, in the workspace folder's list of vorrels. A path outside the workspace watches nothing.
+    Q_INVOKABLE void watch(QString const& path);
+    Q_INVOKABLE void unwatch();
+
   signals:
     // The envelope itself, or, for a large one, empty text and the address the page fetches it from. A
     // large text answer is served there bare, as plain text, not as an envelope.
     void answered(int id, QString const& envelope, QString const& address);
+    // The parts that changed on disk, in a fixed order: "sessions", "media", "direction", "descriptor" for a
+    // vorrel, "vorrels" for the workspace.
+    void changed(QStringList const& kinds);
 
   private:
     void answer(int id, std::string envelope);

@@ -40,11 +40,24 @@ QString bridge_bootstrap_script() {
           request.onerror = function () { answer(failed); };
           request.send();
         });
+        // What changed on disk under the folder the window shows, told to every listener the page has.
+        var listeners = [];
+        host.changed.connect(function (kinds) {
+          listeners.slice().forEach(function (listener) { listener(kinds); });
+        });
         resolve({
           call: function (name, argumentsJson, answer) {
             var id = next++;
             waiting.set(id, answer);
             host.call(id, name, argumentsJson);
+          },
+          watch: function (path, listener) {
+            listeners.push(listener);
+            host.watch(path);
+            return function () {
+              listeners = listeners.filter(function (other) { return other !== listener; });
+              if (listeners.length === 0) host.unwatch();
+            };
           },
         });
       });

@@ -5,6 +5,9 @@ interface HostBridge {
   // The answer is an envelope, or, for a large text answered by a command that succeeded, the text itself
   // as `bareText` (the envelope then empty): that text is never parsed.
   call(name: string, argumentsJson: string, answer: (envelope: string, bareText?: string) => void): void;
+  // Tells `listener` what changes on disk under the folder at `path` (the workspace's list of vorrels for an
+  // empty path); answers the function that stops it.
+  watch?(path: string, listener: (kinds: string[]) => void): () => void;
 }
 
 type Envelope = { ok: true; value: unknown } | { ok: false; error: string };
@@ -47,6 +50,27 @@ function call<T>(name: string, args: object): Promise<T> {
         });
       }),
   );
+}
+
+// The parts of a vorrel that changed on disk (by another window, the command-line program or any other
+// program), or the workspace's list of vorrels.
+export type DiskChange = 'sessions' | 'media' | 'direction' | 'descriptor' | 'vorrels';
+
+// Calls `listener` with the parts that changed under the vorrel folder at `path`, or with 'vorrels' when
+// folders of the workspace come and go (an empty path). Answers the function that stops listening.
+export function watchDisk(path: string, listener: (changes: DiskChange[]) => void): () => void {
+  let stopped = false;
+  let stop: (() => void) | undefined;
+  host().then(
+    (bridge) => {
+      if (!stopped) stop = bridge.watch?.(path, (kinds) => listener(kinds as DiskChange[]));
+    },
+    () => undefined,
+  );
+  return () => {
+    stopped = true;
+    stop?.();
+  };
 }
 
 export interface WindowOptions {

@@ -36,7 +36,15 @@ export function deferred<T>(): Deferred<T> {
 export function installFakeBridge(handlers: FakeHandlers = {}) {
   const calls: RecordedCall[] = [];
   const table = { ...handlers } as Record<string, (args: unknown) => unknown>;
+  const watchers: { path: string; listener: (kinds: string[]) => void }[] = [];
   window.__vorrelBridge = Promise.resolve({
+    watch(path: string, listener: (kinds: string[]) => void) {
+      const watcher = { path, listener };
+      watchers.push(watcher);
+      return () => {
+        watchers.splice(watchers.indexOf(watcher), 1);
+      };
+    },
     call(name: string, argumentsJson: string, answer: (envelope: string) => void) {
       const args = JSON.parse(argumentsJson) as Record<string, unknown>;
       calls.push({ name, args });
@@ -59,6 +67,11 @@ export function installFakeBridge(handlers: FakeHandlers = {}) {
     set<K extends CommandName>(name: K, handler: Handler<K>) {
       table[name] = handler as (args: unknown) => unknown;
     },
+    // The host telling the windows watching `path` that these parts changed on disk.
+    changed(path: string, kinds: string[]) {
+      for (const watcher of [...watchers]) if (watcher.path === path) watcher.listener(kinds);
+    },
+    watchedPaths: () => watchers.map((watcher) => watcher.path),
     uninstall() {
       delete window.__vorrelBridge;
     },

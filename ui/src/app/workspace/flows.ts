@@ -15,6 +15,7 @@ import type { NewSessionDraft } from '../../lib/session-types';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import type { MediaRecord } from '../../lib/types';
 import { readStored, removeStored, storageKeys, storedKeysStartingWith, writeStored } from '../../lib/storage-keys';
+import { latestOnly } from './disk-changes';
 import { leaveDropsEdits, leaveQuestion } from './keyboard';
 import { shownView, type WorkspaceState } from './workspace-state';
 
@@ -57,7 +58,31 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
     return true;
   };
 
+  const latestSessions = latestOnly();
+  const latestMedia = latestOnly();
+
   return {
+    // The lists of the parts that changed on disk, each read alone; a failure shows the host's text.
+    reloadChangedLists: async (changed: { sessions: boolean; media: boolean }) => {
+      if (path === '') return;
+      try {
+        await Promise.all([
+          changed.sessions &&
+            latestSessions(
+              () => invoke('list_sessions', { path }),
+              (list) => sessions.dispatch({ type: 'sessionsListed', sessions: list }),
+            ),
+          changed.media &&
+            latestMedia(
+              () => invoke('list_media', { path }),
+              (library) => media.dispatch({ type: 'mediaListed', mediaLibrary: library.map(withDisplayOverride) }),
+            ),
+        ]);
+      } catch (failure) {
+        screen.showError(failure);
+      }
+    },
+
     // The session list and the media library load together; when either fails, neither changes and the
     // host's text shows.
     reloadLists: async () => {

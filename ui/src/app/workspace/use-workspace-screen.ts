@@ -6,8 +6,9 @@ import { createMediaHandlers } from '../../features/media/media-handlers';
 import { createSearchHandlers } from '../../features/search/search-handlers';
 import { createSessionHandlers } from '../../features/sessions/session-handlers';
 import { createToolHandlers } from '../../features/tools/tool-handlers';
-import { invoke } from '../../lib/bridge';
+import { invoke, watchDisk, type DiskChange } from '../../lib/bridge';
 import { screenContext, type Slice } from '../../lib/screen-context';
+import { diskChangePlan } from './disk-changes';
 import { createSearchResultOpener, createWorkspaceFlows, useActionDraftAutosave } from './flows';
 import {
   initialWorkspaceState,
@@ -38,27 +39,37 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
   const reload = flows.reloadLists;
   const showDashboard = () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' });
   const openResult = createSearchResultOpener({ screen, current, showDashboard, direction, sessions: slice('sessions'), flows });
+  const handlers = {
+    direction,
+    actions: createActionHandlers(screen, direction),
+    sessions: createSessionHandlers(screen, slice('sessions'), {
+      reload,
+      sessionSaved: flows.sessionSaved,
+      linkedSessionSaved: flows.linkedSessionSaved,
+      mediaDeleted: flows.mediaFileDeleted,
+      captureSessionSaved: flows.captureSessionSaved,
+      sessionDeleted: flows.sessionFileDeleted,
+    }),
+    media: createMediaHandlers(screen, slice('media'), {
+      reload,
+      detailsSaved: flows.mediaDetailsSaved,
+      mediaDeleted: flows.mediaFileDeleted,
+    }),
+    context: createContextPackHandlers(screen, slice('context')),
+    tools: createToolHandlers(screen, slice('tools')),
+    search: createSearchHandlers(screen, slice('search'), { openResult }),
+  };
   return {
     flows,
-    handlers: {
-      direction,
-      actions: createActionHandlers(screen, direction),
-      sessions: createSessionHandlers(screen, slice('sessions'), {
-        reload,
-        sessionSaved: flows.sessionSaved,
-        linkedSessionSaved: flows.linkedSessionSaved,
-        mediaDeleted: flows.mediaFileDeleted,
-        captureSessionSaved: flows.captureSessionSaved,
-        sessionDeleted: flows.sessionFileDeleted,
-      }),
-      media: createMediaHandlers(screen, slice('media'), {
-        reload,
-        detailsSaved: flows.mediaDetailsSaved,
-        mediaDeleted: flows.mediaFileDeleted,
-      }),
-      context: createContextPackHandlers(screen, slice('context')),
-      tools: createToolHandlers(screen, slice('tools')),
-      search: createSearchHandlers(screen, slice('search'), { openResult }),
+    handlers,
+    // What another window or program changed on disk: only those parts are read again.
+    diskChanged: async (changes: DiskChange[]) => {
+      const plan = diskChangePlan(changes, current());
+      await Promise.all([
+        flows.reloadChangedLists(plan),
+        plan.direction && direction.readAgain(),
+        plan.viewedSession && handlers.sessions.readViewedAgain(),
+      ]);
     },
     showDashboard,
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
@@ -85,6 +96,9 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
     opened.current = true;
     void parts.open();
   }, [parts]);
+
+  // The window follows the vorrel's files as anyone changes them.
+  useEffect(() => (path === '' ? undefined : watchDisk(path, (changes) => void parts.diskChanged(changes))), [parts, path]);
 
   useActionDraftAutosave(state);
 

@@ -93,6 +93,18 @@ export function createDirectionHandlers(screen: ScreenContext, { state, dispatch
       dispatch(saved ? { type: 'directionSaved', direction } : { type: 'directionLoaded', direction });
     },
 
+    // The document read again after a change on disk. A vorrel whose document was removed keeps what it
+    // shows until one is written again: the screen does not jump to the editor under the user.
+    readAgain: async () => {
+      try {
+        if (!(await invoke('start_here_exists', { path }))) return;
+        const direction = await invoke('read_project_direction', { path });
+        dispatch({ type: 'directionChangedOnDisk', direction });
+      } catch {
+        // Unreadable mid-write by another program: the next change reads it again.
+      }
+    },
+
     // The drafts start from the record shown; saving compares it with the document as it is then.
     onEditDirection: () => dispatch({ type: 'directionEditingOpened' }),
     // The drafts stay as typed; the next Edit copies the record into them again.

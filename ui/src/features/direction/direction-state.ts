@@ -47,7 +47,9 @@ export type DirectionAction =
   | { type: 'directionDraftChanged'; field: keyof DirectionDrafts; text: string }
   | { type: 'directionConflictFound'; current: ProjectDirection }
   | { type: 'directionPanelRevealRequested' }
-  | { type: 'directionPanelRevealed' };
+  | { type: 'directionPanelRevealed' }
+  // The document as it reads after a change on disk.
+  | { type: 'directionChangedOnDisk'; direction: ProjectDirection };
 
 // The editor drafts of a direction record: its four texts and its active actions as "- " lines.
 export function draftsFromDirection(direction: ProjectDirection): DirectionDrafts {
@@ -88,6 +90,19 @@ export function directionReducer(state: DirectionState, action: DirectionAction)
     case 'directionConflictFound':
       // The drafts stay as typed; the record shown elsewhere on the screen becomes the current one.
       return { ...state, projectDirection: action.current, editorConflict: action.current };
+    case 'directionChangedOnDisk':
+      // An open editor keeps its drafts and the record they were copied from, so saving asks first; the
+      // panel and the board show the document as it is. The editor of a vorrel's first direction stays open
+      // as an editor of the document that now exists.
+      if (state.directionEditing || !state.hasBrief)
+        return {
+          ...state,
+          hasBrief: true,
+          directionEditing: true,
+          editorBase: state.editorBase ?? state.projectDirection,
+          projectDirection: action.direction,
+        };
+      return { ...state, projectDirection: action.direction, drafts: draftsFromDirection(action.direction) };
     case 'directionDraftChanged':
       return { ...state, drafts: { ...state.drafts, [action.field]: action.text } };
     case 'directionPanelRevealRequested':

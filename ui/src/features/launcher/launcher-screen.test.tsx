@@ -79,3 +79,16 @@ describe('creating a vorrel whose folder holds another', () => {
     expect(bridge.names()).not.toContain('create_vorrel');
   });
 });
+
+describe('the list following the workspace folder', () => {
+  it('lists again when vorrel folders come, go or are renamed on disk', async () => {
+    const bridge = openLauncher();
+    expect(await screen.findByText('Hexapod Walker Mk2')).toBeInTheDocument();
+    await waitFor(() => expect(bridge.watchedPaths()).toEqual(['']));
+    const renamed = { ...hexapod, name: 'Hexapod Walker Mk3' };
+    bridge.set('list_vorrels', () => [renamed]);
+    await act(async () => bridge.changed('', ['vorrels']));
+    expect(await screen.findByText('Hexapod Walker Mk3')).toBeInTheDocument();
+    expect(screen.queryByText('Hexapod Walker Mk2')).toBeNull();
+  });
+});

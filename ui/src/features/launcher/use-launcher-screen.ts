@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { invoke } from '../../lib/bridge';
+import { invoke, watchDisk } from '../../lib/bridge';
 import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import type { Vorrel } from '../../lib/types';
 import { hiddenVorrels, openedNow, parseOpenedAt, parseSort, shownVorrels, type LauncherSort } from './launcher-list';
@@ -56,6 +56,9 @@ export function useLauncherScreen() {
   useEffect(() => {
     void loadVorrels();
   }, [loadVorrels]);
+
+  // Vorrel folders made, renamed or removed by anyone show in the list as they happen.
+  useEffect(() => watchDisk('', () => void loadVorrels()), [loadVorrels]);
 
   // A vorrel brought back by creating or opening it from the form is no longer hidden.
   const unhide = useCallback(

@@ -5,7 +5,7 @@ import { sessionTypeById } from '../../lib/session-types';
 import type { MediaAttachment, MediaRecord } from '../../lib/types';
 import { mergeEvidence, parseSessionDocument, renderSessionDocument, untitledSessionTitle, type SessionForm } from './session-document';
 import { mappedTypeId } from './session-summary';
-import type { AttachedMediaList, SelectedSession, SessionLink, SessionsAction, SessionsState } from './session-state';
+import { sessionsReducer, type AttachedMediaList, type SelectedSession, type SessionLink, type SessionsAction, type SessionsState } from './session-state';
 
 export type SessionHandlers = ReturnType<typeof createSessionHandlers>;
 
@@ -164,6 +164,31 @@ export function createSessionHandlers(
       screen.showStatus('Session deleted.');
       await reload();
     },
+
+    // The viewed session read again after a change on disk: the viewer shows the new text, the editor asks.
+    // A session that cannot be read (gone, say) stays as shown.
+    readViewedAgain: async () => {
+      const selected = state().selectedSession;
+      if (selected === null) return;
+      let text: string;
+      try {
+        text = await invoke('read_session_file', { path: selected.path });
+      } catch {
+        return;
+      }
+      const action: SessionsAction = { type: 'sessionReadAgain', path: selected.path, form: parseSessionDocument(text), text };
+      const asked = state().sessionChangedOutside;
+      const asking = sessionsReducer(state(), action).sessionChangedOutside;
+      dispatch(action);
+      // The question sits above the form, which may be scrolled far from it: the message line says so too.
+      if (asking !== null && asking !== asked)
+        screen.showStatus('This session was changed outside the program. Reload or Keep mine: at the top of the editor.');
+    },
+    onReloadOutsideChange: () => {
+      const text = state().sessionChangedOutside;
+      if (text !== null) dispatch({ type: 'sessionOutsideReloaded', form: parseSessionDocument(text) });
+    },
+    onKeepMine: () => dispatch({ type: 'sessionOutsideKept' }),
 
     onStartEditing: () => dispatch({ type: 'sessionEditingStarted' }),
     onToggleMarkdown: () => dispatch({ type: 'sessionMarkdownToggled' }),

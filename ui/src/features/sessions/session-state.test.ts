@@ -61,3 +61,41 @@ describe('sessions state', () => {
     expect(state.sessionMedia[1]).toBe(clip);
   });
 });
+
+describe('the viewed session read again after a change on disk', () => {
+  const viewed = '/v/sessions/w.md';
+  const form = (title: string) => ({ ...initialSessionsState.sessionForm, title });
+  const opened = sessionsReducer(initialSessionsState, { type: 'sessionOpened', path: viewed, form: form('Mine'), text: 'stored' });
+  const editing = sessionsReducer(
+    sessionsReducer(opened, { type: 'sessionEditingStarted' }),
+    { type: 'sessionFormChanged', changes: { title: 'draft' } },
+  );
+  const readAgain = (path: string, text: string) => ({ type: 'sessionReadAgain' as const, path, form: form('Theirs'), text });
+
+  it.each<[string, typeof opened, string, string, string, string | null]>([
+    // case, state, path read, text read -> title shown, question
+    ['the viewer shows the new text', opened, viewed, 'theirs', 'Theirs', null],
+    ['the same text changes nothing', opened, viewed, 'stored', 'Mine', null],
+    ['another session changes nothing', opened, '/v/sessions/other.md', 'theirs', 'Mine', null],
+    ['the editor keeps its drafts and asks', editing, viewed, 'theirs', 'draft', 'theirs'],
+    ['the editor asks nothing for the text it opened', editing, viewed, 'stored', 'draft', null],
+  ])('%s', (_case, state, path, text, title, question) => {
+    const next = sessionsReducer(state, readAgain(path, text));
+    expect(next.sessionForm.title).toBe(title);
+    expect(next.sessionChangedOutside).toBe(question);
+    expect(next.sessionEditing).toBe(state.sessionEditing);
+  });
+
+  it('"Keep mine" keeps the drafts and asks no more about that text; "Reload" takes it', () => {
+    const asked = sessionsReducer(editing, readAgain(viewed, 'theirs'));
+    const kept = sessionsReducer(asked, { type: 'sessionOutsideKept' });
+    expect([kept.sessionForm.title, kept.sessionChangedOutside, kept.sessionDocumentText]).toEqual(['draft', null, 'theirs']);
+    expect(sessionsReducer(kept, readAgain(viewed, 'theirs'))).toBe(kept);
+
+    const reloaded = sessionsReducer(asked, { type: 'sessionOutsideReloaded', form: form('Theirs') });
+    expect([reloaded.sessionForm.title, reloaded.sessionChangedOutside, reloaded.sessionDocumentText]).toEqual(['Theirs', null, 'theirs']);
+    expect(reloaded.sessionEditing).toBe(true);
+    // A text reverted to the stored one withdraws the question.
+    expect(sessionsReducer(asked, readAgain(viewed, 'stored')).sessionChangedOutside).toBeNull();
+  });
+});

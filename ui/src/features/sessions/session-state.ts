@@ -34,6 +34,9 @@ export interface SessionsState extends NewSessionDraft {
   sessionTypeUnknown: boolean;
   sessionEditing: boolean;
   sessionEditNewMedia: MediaRecord[];
+  // The document as another program left it while it was being edited here: the editor asks whether to
+  // reload it or keep the edits.
+  sessionChangedOutside: string | null;
 }
 
 export const initialSessionsState: SessionsState = {
@@ -54,6 +57,7 @@ export const initialSessionsState: SessionsState = {
   sessionTypeUnknown: false,
   sessionEditing: false,
   sessionEditNewMedia: [],
+  sessionChangedOutside: null,
 };
 
 // The two lists of media attached but not yet saved: the new-session form's and the viewer's edit's.
@@ -82,7 +86,11 @@ export type SessionsAction =
   | { type: 'sessionEditingStarted' }
   | { type: 'sessionFormChanged'; changes: Partial<Omit<SessionForm, 'fields'>> }
   | { type: 'sessionFormFieldChanged'; label: string; text: string }
-  | { type: 'sessionChangesSaved'; form: SessionForm; text?: string };
+  | { type: 'sessionChangesSaved'; form: SessionForm; text?: string }
+  // The viewed session as it reads on disk now, after a change there; and the editor's two answers to it.
+  | { type: 'sessionReadAgain'; path: string; form: SessionForm; text: string }
+  | { type: 'sessionOutsideReloaded'; form: SessionForm }
+  | { type: 'sessionOutsideKept' };
 
 function mergeDetails(records: MediaRecord[], path: string, details: Partial<MediaRecord>): MediaRecord[] {
   return records.some((record) => record.path === path)
@@ -170,6 +178,7 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         actionDraftKey: null,
         currentActionSessionLabel: '',
         sessionEditNewMedia: [],
+        sessionChangedOutside: null,
       };
     case 'sessionDeleted':
       // The selection outlives Back, so deleting the last viewed session from its history also leaves it.
@@ -195,7 +204,37 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
         sessionDocumentText: action.text ?? state.sessionDocumentText,
         sessionEditing: false,
         sessionEditNewMedia: [],
+        sessionChangedOutside: null,
       };
+    case 'sessionReadAgain': {
+      if (state.selectedSession?.path !== action.path) return state;
+      const asked = state.sessionChangedOutside;
+      // Nothing new: the text shown, or the one already asked about.
+      if (action.text === (asked ?? state.sessionDocumentText)) return state;
+      // The edits stay as typed until the user answers.
+      if (state.sessionEditing)
+        return { ...state, sessionChangedOutside: action.text === state.sessionDocumentText ? null : action.text };
+      return {
+        ...state,
+        selectedSession: { title: action.form.title, path: action.path },
+        sessionForm: action.form,
+        sessionDocumentText: action.text,
+        sessionTypeUnknown: documentTypeUnknown(action.text),
+      };
+    }
+    case 'sessionOutsideReloaded':
+      if (state.sessionChangedOutside === null) return state;
+      return {
+        ...state,
+        sessionForm: action.form,
+        sessionDocumentText: state.sessionChangedOutside,
+        sessionTypeUnknown: documentTypeUnknown(state.sessionChangedOutside),
+        sessionChangedOutside: null,
+      };
+    case 'sessionOutsideKept':
+      // Saving writes the edits over the document as it reads now; the same change is not asked about again.
+      if (state.sessionChangedOutside === null) return state;
+      return { ...state, sessionDocumentText: state.sessionChangedOutside, sessionChangedOutside: null };
   }
 }
 

@@ -50,6 +50,10 @@ export interface SessionViewerProps {
   onAttachMedia: () => void;
   onUpdateSessionEditNewMedia: (index: number, changes: Partial<MediaRecord>) => void;
   onRemoveSessionEditMedia: (index: number, record: MediaRecord) => void;
+  // The document changed on disk while it was being edited here.
+  changedOutside?: boolean;
+  onReloadOutsideChange?: () => void;
+  onKeepMine?: () => void;
 }
 
 function SummaryRows({ rows }: { rows: readonly SummaryRow[] }) {
@@ -257,6 +261,19 @@ export function SessionViewer(props: SessionViewerProps) {
           )}
         </div>
       </div>
+      {props.sessionEditing && props.changedOutside && (
+        <div className="sessionChangedOutside" role="alert">
+          <p className="sessionChangedOutsideText">This session was changed outside the program</p>
+          <div className="sessionChangedOutsideActions">
+            <button type="button" className={styles.ghostButton} onClick={props.onReloadOutsideChange}>
+              Reload
+            </button>
+            <button type="button" className={styles.primaryButtonNoMargin} onClick={props.onKeepMine}>
+              Keep mine
+            </button>
+          </div>
+        </div>
+      )}
       {props.sessionEditing ? (
         <SessionEditForm {...props} />
       ) : (

@@ -84,6 +84,9 @@ export function SessionViewerView({ sessions, messages, handlers, onBack, mediaL
       onAttachMedia={() => void handlers.onAttachSessionEditMedia()}
       onUpdateSessionEditNewMedia={handlers.onUpdateSessionEditNewMedia}
       onRemoveSessionEditMedia={(index, record) => void handlers.onRemoveSessionEditMedia(index, record)}
+      changedOutside={sessions.sessionEditing && sessions.sessionChangedOutside !== null}
+      onReloadOutsideChange={handlers.onReloadOutsideChange}
+      onKeepMine={handlers.onKeepMine}
     />
   );
 }

@@ -1,0 +1,337 @@
+#include "host/live_watch.hpp"
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+namespace vorrel::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::pair<ChangeKind, char const*>, 5> kind_names{{
+    {ChangeKind::Sessions, "sessions"},
+    {ChangeKind::Media, "media"},
+    {ChangeKind::Direction, "direction"},
+    {ChangeKind::Descriptor, "descriptor"},
+    {ChangeKind::Vorrels, "vorrels"},
+}};
+
+constexpr ChangeKinds bit(ChangeKind kind) {
+    return static_cast<ChangeKinds>(kind);
+}
+
+constexpr ChangeKinds every_kind = 0x1f;
+
+// The first part of `folder` below `root`, or nothing when it is not below it.
+std::optional<fs::path> first_part_below(fs::path const& root, fs::path const& folder) {
+    auto r = root.begin();
+    auto f = folder.begin();
+    for (; r != root.end(); ++r, ++f)
+        if (f == folder.end() || *r != *f)
+            return std::nullopt;
+    return f == folder.end() ? fs::path() : *f;
+}
+
+// A fingerprint of what the folders of one kind hold: names, sizes and modification times.
+using Fingerprints = std::map<ChangeKinds, std::uint64_t>;
+
+void mix(std::uint64_t& hash, std::string_view text) {
+    for (unsigned char const c : text)
+        hash = (hash ^ c) * 1099511628211ULL;
+    hash = (hash ^ 0xff) * 1099511628211ULL;
+}
+
+void mix_entry(std::uint64_t& hash, fs::directory_entry const& entry, bool with_times) {
+    mix(hash, entry.path().native());
+    if (!with_times)
+        return;
+    std::error_code error;
+    auto const time = entry.last_write_time(error).time_since_epoch().count();
+    auto const size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+    mix(hash, std::to_string(time) + ":" + std::to_string(size));
+}
+
+void fingerprint_folder(std::uint64_t& hash, fs::path const& folder, bool recursive) {
+    std::error_code error;
+    std::vector<fs::directory_entry> entries;
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            entries.push_back(*it);
+    } else {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            entries.push_back(*it);
+    }
+    // The order of a listing is the system's; the fingerprint must not depend on it.
+    std::sort(entries.begin(), entries.end(),
+              [](auto const& a, auto const& b) { return a.path() < b.path(); });
+    for (auto const& entry : entries)
+        mix_entry(hash, entry, true);
+}
+
+Fingerprints fingerprints(WatchedFolder what, fs::path const& root) {
+    Fingerprints out;
+    if (what == WatchedFolder::Workspace) {
+        // The launcher lists the folders; what changes inside them is no change of the list.
+        std::uint64_t hash = 14695981039346656037ULL;
+        std::error_code error;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (auto const& name : names)
+            mix(hash, name);
+        out[bit(ChangeKind::Vorrels)] = hash;
+        return out;
+    }
+    auto part = [&](ChangeKind kind, char const* folder, bool recursive) {
+        std::uint64_t hash = 14695981039346656037ULL;
+        fingerprint_folder(hash, root / folder, recursive);
+        out[bit(kind)] = hash;
+    };
+    part(ChangeKind::Sessions, "sessions", false);
+    part(ChangeKind::Direction, "notes", false);
+    part(ChangeKind::Media, "media", true);
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::error_code error;
+    fs::directory_entry const descriptor(root / "vorrel.json", error);
+    if (!error && descriptor.exists(error))
+        mix_entry(hash, descriptor, true);
+    out[bit(ChangeKind::Descriptor)] = hash;
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> change_kind_names(ChangeKinds kinds) {
+    std::vector<std::string> out;
+    for (auto const& [kind, name] : kind_names)
+        if (kinds & bit(kind))
+            out.emplace_back(name);
+    return out;
+}
+
+ChangeKinds change_kind(WatchedFolder what, fs::path const& root, fs::path const& folder,
+                        std::string const& name) {
+    auto const below = first_part_below(root, folder);
+    if (!below)
+        return 0;
+    if (what == WatchedFolder::Workspace)
+        return below->empty() ? bit(ChangeKind::Vorrels) : 0;
+    // A change of the vorrel's own folder or of one of its parts stands for that part.
+    fs::path const part = below->empty() ? fs::path(name) : *below;
+    if (below->empty() && name.empty())
+        return bit(ChangeKind::Descriptor);
+    if (part == "vorrel.json" && below->empty())
+        return bit(ChangeKind::Descriptor);
+    if (part == "sessions")
+        return bit(ChangeKind::Sessions);
+    if (part == "notes")
+        return bit(ChangeKind::Direction);
+    if (part == "media")
+        return bit(ChangeKind::Media);
+    return 0;
+}
+
+struct LiveWatch::Root {
+    fs::path path;
+    WatchedFolder what = WatchedFolder::Vorrel;
+    std::map<QObject const*, Listener> listeners;
+    std::map<QObject const*, ChangeKinds> pending;
+    std::set<fs::path> folders;
+    QTimer quiet;
+    QElapsedTimer since_first;
+    bool polling = false;
+    QTimer poll_timer;
+    Fingerprints seen;
+};
+
+LiveWatch::LiveWatch(WatchOptions options, QObject* parent) : QObject(parent), m_options(options) {}
+
+LiveWatch::~LiveWatch() = default;
+
+bool LiveWatch::polling(fs::path const& folder) const {
+    auto const found = m_roots.find(folder);
+    return found != m_roots.end() && found->second->polling;
+}
+
+void LiveWatch::watch(QObject const* window, fs::path const& folder, WatchedFolder what, Listener listener) {
+    unwatch(window);
+    auto& slot = m_roots[folder];
+    if (!slot) {
+        slot = std::make_unique<Root>();
+        Root& root = *slot;
+        root.path = folder;
+        root.what = what;
+        root.quiet.setSingleShot(true);
+        connect(&root.quiet, &QTimer::timeout, this, [this, &root] { deliver(root); });
+        connect(&root.poll_timer, &QTimer::timeout, this, [this, &root] { poll(root); });
+        if (!m_events)
+            m_events = FolderEvents::create(m_options.watch_limit);
+        if (m_events && !m_notifier) {
+            m_notifier = new QSocketNotifier(m_events->descriptor(), QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] { read_events(); });
+        }
+        bool watched = m_events && add_tree(root, folder);
+        if (watched && what == WatchedFolder::Vorrel)
+            for (char const* part : {"sessions", "notes", "media"})
+                watched = watched && add_tree(root, folder / part);
+        if (!watched)
+            start_polling(root);
+    }
+    slot->listeners[window] = std::move(listener);
+    m_window_root[window] = folder;
+}
+
+void LiveWatch::unwatch(QObject const* window) {
+    m_writing.erase(window);
+    auto const found = m_window_root.find(window);
+    if (found == m_window_root.end())
+        return;
+    auto const root = m_roots.find(found->second);
+    m_window_root.erase(found);
+    if (root == m_roots.end())
+        return;
+    root->second->listeners.erase(window);
+    root->second->pending.erase(window);
+    if (!root->second->listeners.empty())
+        return;
+    // The last window on the folder is gone: so is the watch.
+    drop_watches(*root->second);
+    m_roots.erase(root);
+}
+
+void LiveWatch::write_started(QObject const* window) {
+    ++m_writing[window];
+}
+
+void LiveWatch::write_ended(QObject const* window) {
+    // What the write changed is in the system's queue by now: taken while the write still counts.
+    read_events();
+    for (auto& [path, root] : m_roots)
+        if (root->polling)
+            poll(*root);
+    auto const found = m_writing.find(window);
+    if (found != m_writing.end() && --found->second <= 0)
+        m_writing.erase(found);
+}
+
+bool LiveWatch::add_tree(Root& root, fs::path const& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return true;
+    auto const added = m_events->add(folder);
+    if (added == FolderEvents::Added::Limit)
+        return false;
+    if (added == FolderEvents::Added::Yes)
+        root.folders.insert(folder);
+    // Only the media tree is watched at every depth.
+    bool const deep = root.what == WatchedFolder::Vorrel && folder != root.path &&
+                      first_part_below(root.path, folder) == fs::path("media");
+    if (!deep)
+        return true;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error) && !it->is_symlink(error) && !add_tree(root, it->path()))
+            return false;
+    return true;
+}
+
+void LiveWatch::drop_watches(Root& root) {
+    if (m_events)
+        for (auto const& folder : root.folders)
+            m_events->remove(folder);
+    root.folders.clear();
+}
+
+void LiveWatch::start_polling(Root& root) {
+    drop_watches(root);
+    root.polling = true;
+    root.seen = fingerprints(root.what, root.path);
+    root.poll_timer.start(static_cast<int>(m_options.poll_every.count()));
+    if (!m_told_polling) {
+        m_told_polling = true;
+        std::fprintf(
+            stderr,
+            "project-vorrel: the system's limit of file watches is reached; changes in %s are looked "
+            "for every %lld ms instead\n",
+            root.path.c_str(), static_cast<long long>(m_options.poll_every.count()));
+    }
+}
+
+void LiveWatch::poll(Root& root) {
+    auto now = fingerprints(root.what, root.path);
+    ChangeKinds changed = 0;
+    for (auto const& [kind, hash] : now)
+        if (root.seen[kind] != hash)
+            changed |= kind;
+    root.seen = std::move(now);
+    if (changed)
+        note(root, changed);
+}
+
+LiveWatch::Root* LiveWatch::root_of(fs::path const& folder) {
+    Root* best = nullptr;
+    for (auto& [path, root] : m_roots)
+        if (first_part_below(path, folder) && (!best || path.native().size() > best->path.native().size()))
+            best = root.get();
+    return best;
+}
+
+void LiveWatch::read_events() {
+    if (!m_events)
+        return;
+    for (auto const& event : m_events->read()) {
+        if (event.overflow) {
+            for (auto& [path, root] : m_roots)
+                note(*root, root->what == WatchedFolder::Workspace ? bit(ChangeKind::Vorrels)
+                                                                   : every_kind & ~bit(ChangeKind::Vorrels));
+            continue;
+        }
+        Root* root = root_of(event.folder);
+        if (!root || root->polling)
+            continue;
+        ChangeKinds const kinds = change_kind(root->what, root->path, event.folder, event.name);
+        if (kinds == 0)
+            continue;
+        if (event.folder_appeared && root->what == WatchedFolder::Vorrel &&
+            !add_tree(*root, event.folder / event.name))
+            start_polling(*root);
+        note(*root, kinds);
+    }
+}
+
+void LiveWatch::note(Root& root, ChangeKinds kinds) {
+    bool any = false;
+    for (auto const& [window, listener] : root.listeners) {
+        if (m_writing.contains(window))
+            continue;
+        root.pending[window] |= kinds;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (!root.quiet.isActive())
+        root.since_first.start();
+    auto const left = m_options.longest.count() - root.since_first.elapsed();
+    root.quiet.start(
+        static_cast<int>(std::max<long long>(0, std::min<long long>(m_options.quiet.count(), left))));
+}
+
+void LiveWatch::deliver(Root& root) {
+    auto pending = std::move(root.pending);
+    root.pending.clear();
+    // A listener may close its window; the others are called from a copy.
+    auto const listeners = root.listeners;
+    for (auto const& [window, kinds] : pending)
+        if (auto const found = listeners.find(window); kinds && found != listeners.end())
+            found->second(kinds);
+}
+
+} // namespace vorrel::host

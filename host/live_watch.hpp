@@ -1,0 +1,101 @@
+#pragma once
+
+#include "host/folder_events.hpp"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace vorrel::host {
+
+// The parts of a vorrel a change touched, as the page reloads them. The workspace folder has one part: its
+// list of vorrels.
+enum class ChangeKind : std::uint8_t {
+    Sessions = 1,
+    Media = 2,
+    Direction = 4,
+    Descriptor = 8,
+    Vorrels = 16,
+};
+using ChangeKinds = std::uint8_t;
+
+// The kinds' names in their fixed order, for the page.
+std::vector<std::string> change_kind_names(ChangeKinds kinds);
+
+// What a watched folder is: one vorrel, or the workspace root whose folders are the vorrels.
+enum class WatchedFolder { Vorrel, Workspace };
+
+// The kind a change of `name` in `folder` stands for, for a watch of `root`; zero when it is none of them.
+ChangeKinds change_kind(WatchedFolder what, std::filesystem::path const& root,
+                        std::filesystem::path const& folder, std::string const& name);
+
+struct WatchOptions {
+    // Changes are told once the folder has been quiet this long, or this long after the first of them
+    // at the latest, so a sync writing files for seconds still shows on the way.
+    std::chrono::milliseconds quiet{150};
+    std::chrono::milliseconds longest{1000};
+    // Without the system's notices the folders are looked at this often.
+    std::chrono::milliseconds poll_every{2000};
+    std::size_t watch_limit = std::numeric_limits<std::size_t>::max();
+};
+
+// Watches the folders that windows show and tells each window which parts changed. A folder is watched from
+// the first window on it to the last; a window's own writes are not told back to it (the page reloads after
+// them itself). Lives on the GUI thread.
+class LiveWatch final : public QObject {
+    Q_OBJECT
+
+  public:
+    using Listener = std::function<void(ChangeKinds)>;
+
+    explicit LiveWatch(WatchOptions options = {}, QObject* parent = nullptr);
+    ~LiveWatch() override;
+
+    // `window` watches `folder` (a real path) from now on, in place of what it watched before.
+    void watch(QObject const* window, std::filesystem::path const& folder, WatchedFolder what,
+               Listener listener);
+    void unwatch(QObject const* window);
+
+    // Between these, what changes is the window's own doing. Calls nest.
+    void write_started(QObject const* window);
+    void write_ended(QObject const* window);
+
+    std::size_t watched_folders() const { return m_roots.size(); }
+    // The folders held in the system's watch list.
+    std::size_t system_watches() const { return m_events ? m_events->watch_count() : 0; }
+    bool polling(std::filesystem::path const& folder) const;
+
+  private:
+    struct Root;
+
+    void read_events();
+    void note(Root& root, ChangeKinds kinds);
+    void deliver(Root& root);
+    bool add_tree(Root& root, std::filesystem::path const& folder);
+    void start_polling(Root& root);
+    void poll(Root& root);
+    void drop_watches(Root& root);
+    Root* root_of(std::filesystem::path const& folder);
+
+    WatchOptions m_options;
+    std::unique_ptr<FolderEvents> m_events;
+    QSocketNotifier* m_notifier = nullptr;
+    std::map<std::filesystem::path, std::unique_ptr<Root>> m_roots;
+    std::map<QObject const*, std::filesystem::path> m_window_root;
+    std::map<QObject const*, int> m_writing;
+    bool m_told_polling = false;
+};
+
+} // namespace vorrel::host

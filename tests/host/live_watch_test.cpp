@@ -1,0 +1,320 @@
+#include "commands/command_table.hpp"
+#include "host/answers.hpp"
+#include "host/bridge.hpp"
+#include "host/calls.hpp"
+#include "host/live_watch.hpp"
+#include "storage/workspace.hpp"
+#include "tests/support/fakes.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace vorrel::host {
+
+namespace fs = std::filesystem;
+using testing::Sandbox;
+
+namespace {
+
+class Application final : public ::testing::Environment {
+  public:
+    static void get() {
+        if (!s_app) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            s_app = new QApplication(s_argc, s_argv);
+        }
+    }
+    void TearDown() override {
+        delete s_app;
+        s_app = nullptr;
+    }
+
+  private:
+    static inline int s_argc = 1;
+    static inline char s_name[] = "live_watch_tests";
+    static inline char* s_argv[] = {s_name, nullptr};
+    static inline QApplication* s_app = nullptr;
+};
+
+[[maybe_unused]] auto* const application_environment = ::testing::AddGlobalTestEnvironment(new Application);
+
+// Runs the GUI thread's events for `milliseconds`, or until `done` holds.
+template <typename Predicate> bool events_until(Predicate done, int milliseconds = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void events_for(int milliseconds) {
+    events_until([] { return false; }, milliseconds);
+}
+
+void write(fs::path const& file, std::string const& text, std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream(file, std::ios::binary | mode) << text;
+}
+
+// What one window was told, each notice as the kinds' names.
+struct Told {
+    std::vector<std::vector<std::string>> notices;
+    LiveWatch::Listener listener() {
+        return [this](ChangeKinds kinds) { notices.push_back(change_kind_names(kinds)); };
+    }
+};
+
+using Names = std::vector<std::string>;
+
+// A vorrel with its parts, made by the core as the program makes it.
+struct Fixture {
+    Sandbox box;
+    fs::path vorrel;
+    Fixture() {
+        Application::get();
+        auto const created = storage::create_vorrel(box.environment, "Alpha", "");
+        EXPECT_TRUE(created.has_value());
+        vorrel = fs::canonical(created->path);
+        fs::create_directories(vorrel / "media" / "photos");
+        write(vorrel / "sessions" / "one.md", "# One\n");
+    }
+};
+
+} // namespace
+
+TEST(LiveWatch, EachKindOfChangeIsToldAsItsPart) {
+    struct Case {
+        char const* what;
+        std::function<void(fs::path const&)> change;
+        Names told;
+    };
+    std::vector<Case> const cases{
+        {"a session written in place, as an editor saves",
+         [](auto const& v) { write(v / "sessions" / "one.md", "more\n", std::ios::app); },
+         {"sessions"}},
+        {"a session added", [](auto const& v) { write(v / "sessions" / "two.md", "# Two\n"); }, {"sessions"}},
+        {"a session deleted", [](auto const& v) { fs::remove(v / "sessions" / "one.md"); }, {"sessions"}},
+        {"the direction replaced by a rename",
+         [](auto const& v) {
+             write(v / "notes" / "d.tmp", "x");
+             fs::rename(v / "notes" / "d.tmp", v / "notes" / "project-direction.md");
+         },
+         {"direction"}},
+        {"the descriptor",
+         [](auto const& v) { write(v / "vorrel.json", "{}", std::ios::app); },
+         {"descriptor"}},
+        {"a media file deep in the tree",
+         [](auto const& v) { write(v / "media" / "photos" / "a.png", "png"); },
+         {"media"}},
+        {"a media file's metadata",
+         [](auto const& v) { write(v / "media" / "photos" / "a.png.json", "{}"); },
+         {"media"}},
+        {"the sessions folder removed whole",
+         [](auto const& v) { fs::remove_all(v / "sessions"); },
+         {"sessions"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture;
+        LiveWatch live;
+        QObject window;
+        Told told;
+        live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        c.change(fixture.vorrel);
+        ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+        events_for(300);
+        EXPECT_EQ(told.notices, std::vector<Names>{c.told});
+    }
+}
+
+TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
+    Fixture fixture;
+    LiveWatch live;
+    QObject window;
+    Told told;
+    live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    // Files of a folder the vorrel does not show are no news.
+    write(fixture.vorrel / "README.md", "changed");
+    events_for(400);
+    EXPECT_TRUE(told.notices.empty());
+
+    // 500 files of every part, in the order a sync might bring them; a new media folder among them.
+    write(fixture.vorrel / "vorrel.json", "{}", std::ios::app);
+    fs::create_directories(fixture.vorrel / "media" / "new");
+    for (int i = 0; i < 480; ++i)
+        write(fixture.vorrel / "sessions" / ("s" + std::to_string(i) + ".md"), "# S\n");
+    for (int i = 0; i < 19; ++i)
+        write(fixture.vorrel / "media" / "new" / ("m" + std::to_string(i) + ".png"), "png");
+    write(fixture.vorrel / "notes" / "project-direction.md", "x", std::ios::app);
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    events_for(400);
+    EXPECT_EQ(told.notices, (std::vector<Names>{{"sessions", "media", "direction", "descriptor"}}));
+
+    // The folder that came with the burst is watched too.
+    told.notices.clear();
+    write(fixture.vorrel / "media" / "new" / "late.png", "png");
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
+}
+
+TEST(LiveWatch, AWindowsOwnWriteIsToldOnlyToTheOthers) {
+    Fixture fixture;
+    LiveWatch live;
+    QObject writer, other;
+    Told writer_told, other_told;
+    live.watch(&writer, fixture.vorrel, WatchedFolder::Vorrel, writer_told.listener());
+    live.watch(&other, fixture.vorrel, WatchedFolder::Vorrel, other_told.listener());
+
+    live.write_started(&writer);
+    write(fixture.vorrel / "sessions" / "saved.md", "# Saved\n");
+    live.write_ended(&writer);
+    ASSERT_TRUE(events_until([&] { return !other_told.notices.empty(); }));
+    events_for(300);
+    EXPECT_EQ(other_told.notices, std::vector<Names>{{"sessions"}});
+    EXPECT_TRUE(writer_told.notices.empty());
+
+    // Once its write is over, a change by anyone else is news to it again.
+    write(fixture.vorrel / "sessions" / "outside.md", "# Outside\n");
+    ASSERT_TRUE(events_until([&] { return !writer_told.notices.empty(); }));
+    EXPECT_EQ(writer_told.notices, std::vector<Names>{{"sessions"}});
+}
+
+TEST(LiveWatch, TheWindowWhoseCommandWroteIsNotToldItsEcho) {
+    // Through the bridge, as the page saves: one window's create_session reaches the other window only.
+    Fixture fixture;
+    AnswerStore answers;
+    CallLanes lanes;
+    LiveWatch live;
+    struct NoWindows final : WindowOpener {
+        void open_window(WindowRequest const&, bool) override {}
+    } windows;
+    BridgeHost host{fixture.box.services, lanes, answers, windows};
+    host.live = &live;
+    Bridge saving(host, "vorrel-a", nullptr), watching(host, "vorrel-b", nullptr);
+    std::vector<QStringList> saving_told, watching_told;
+    QObject::connect(&saving, &Bridge::changed,
+                     [&](QStringList const& kinds) { saving_told.push_back(kinds); });
+    QObject::connect(&watching, &Bridge::changed,
+                     [&](QStringList const& kinds) { watching_told.push_back(kinds); });
+    bool answered = false;
+    QObject::connect(&saving, &Bridge::answered, [&](int, QString const& envelope, QString const&) {
+        answered = true;
+        EXPECT_TRUE(envelope.contains(QStringLiteral("\"ok\":true"))) << envelope.toStdString();
+    });
+    auto const path = QString::fromStdString(fixture.vorrel.string());
+    saving.watch(path);
+    watching.watch(path);
+    saving.call(1, QStringLiteral("create_session"),
+                QString::fromStdString(commands::Json{{"path", fixture.vorrel.string()},
+                                                      {"title", "Saved"},
+                                                      {"sessionType", "Other"},
+                                                      {"fields", commands::Json::array()},
+                                                      {"media", commands::Json::array()}}
+                                           .dump()));
+    ASSERT_TRUE(events_until([&] { return answered && !watching_told.empty(); }));
+    events_for(300);
+    EXPECT_EQ(watching_told, std::vector<QStringList>{{QStringLiteral("sessions")}});
+    EXPECT_TRUE(saving_told.empty());
+
+    // A path outside the workspace watches nothing.
+    auto const outside = fixture.box.home.path() / "elsewhere";
+    fs::create_directories(outside / "sessions");
+    EXPECT_EQ(live.watched_folders(), 1u);
+    watching.watch(QString::fromStdString(outside.string()));
+    saving.unwatch();
+    EXPECT_EQ(live.watched_folders(), 0u);
+}
+
+TEST(LiveWatch, WatchingStopsWithTheLastWindowOnTheFolder) {
+    Fixture fixture;
+    LiveWatch live;
+    Told first_told, second_told;
+    {
+        QObject first, second;
+        live.watch(&first, fixture.vorrel, WatchedFolder::Vorrel, first_told.listener());
+        live.watch(&second, fixture.vorrel, WatchedFolder::Vorrel, second_told.listener());
+        // The vorrel, its sessions, notes and media folders and the one media subfolder.
+        EXPECT_EQ(live.system_watches(), 5u);
+        live.unwatch(&first);
+        EXPECT_EQ(live.watched_folders(), 1u);
+        write(fixture.vorrel / "sessions" / "two.md", "# Two\n");
+        ASSERT_TRUE(events_until([&] { return !second_told.notices.empty(); }));
+        EXPECT_TRUE(first_told.notices.empty());
+        live.unwatch(&second);
+    }
+    EXPECT_EQ(live.watched_folders(), 0u);
+    EXPECT_EQ(live.system_watches(), 0u);
+    second_told.notices.clear();
+    write(fixture.vorrel / "sessions" / "three.md", "# Three\n");
+    events_for(400);
+    EXPECT_TRUE(second_told.notices.empty());
+}
+
+TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
+    Fixture fixture;
+    auto const second_vorrel =
+        fs::canonical(storage::create_vorrel(fixture.box.environment, "Beta", "")->path);
+    // Two watches: the vorrel and its sessions folder; its notes folder is one too many.
+    LiveWatch live(WatchOptions{.poll_every = std::chrono::milliseconds(100), .watch_limit = 2});
+    QObject window, other;
+    Told told, other_told;
+    ::testing::internal::CaptureStderr();
+    live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    live.watch(&other, second_vorrel, WatchedFolder::Vorrel, other_told.listener());
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(live.polling(fixture.vorrel));
+    EXPECT_TRUE(live.polling(second_vorrel));
+    EXPECT_EQ(live.system_watches(), 0u);
+    EXPECT_NE(said.find("limit of file watches"), std::string::npos) << said;
+    EXPECT_EQ(said.find("limit of file watches"), said.rfind("limit of file watches")) << said;
+
+    write(fixture.vorrel / "sessions" / "one.md", "longer now\n", std::ios::app);
+    write(fixture.vorrel / "media" / "photos" / "b.png", "png");
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    events_for(400);
+    EXPECT_EQ(told.notices, (std::vector<Names>{{"sessions", "media"}}));
+    EXPECT_TRUE(other_told.notices.empty());
+
+    // Polled, a window's own write is still its own.
+    told.notices.clear();
+    live.write_started(&window);
+    write(fixture.vorrel / "notes" / "project-direction.md", "x", std::ios::app);
+    live.write_ended(&window);
+    events_for(400);
+    EXPECT_TRUE(told.notices.empty());
+}
+
+TEST(LiveWatch, TheWorkspaceListFollowsVorrelFolders) {
+    Fixture fixture;
+    LiveWatch live;
+    QObject launcher;
+    Told told;
+    auto const root = fs::canonical(fixture.box.root());
+    live.watch(&launcher, root, WatchedFolder::Workspace, told.listener());
+    std::vector<std::function<void()>> const changes{
+        [&] { fs::create_directories(root / "Gamma"); },
+        [&] { fs::rename(root / "Gamma", root / "Delta"); },
+        [&] { fs::remove_all(root / "Delta"); },
+    };
+    for (auto const& change : changes) {
+        told.notices.clear();
+        change();
+        ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+        EXPECT_EQ(told.notices, std::vector<Names>{{"vorrels"}});
+    }
+    // What changes inside a vorrel is not a change of the list.
+    told.notices.clear();
+    write(fixture.vorrel / "sessions" / "two.md", "# Two\n");
+    events_for(400);
+    EXPECT_TRUE(told.notices.empty());
+}
+
+} // namespace vorrel::host
