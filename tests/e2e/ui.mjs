@@ -91,6 +91,20 @@ export async function openFromLauncher(program, launcher, name) {
       [...document.querySelectorAll('.vorrelListItem')].find((b) => b.querySelector('span').textContent === wanted),
     name,
   );
+  // The list may still sort itself (recently opened first) or list again after a change on disk: the row
+  // is clicked once it has stayed where it is for a moment.
+  let last = '';
+  await waitUntil(async () => {
+    const box = await row.evaluate((element) => {
+      element.scrollIntoView({ block: 'center' });
+      const r = element.getBoundingClientRect();
+      return `${r.left},${r.top},${r.width},${r.height}`;
+    });
+    const settled = box === last;
+    last = box;
+    if (!settled) await new Promise((r) => setTimeout(r, 250));
+    return settled;
+  }, { what: `the row of ${name} to stay in place` });
   await clickAt(launcher, row.asElement());
   const page = await waitUntil(
     async () => (await program.pages()).find((p) => p && !known.has(p) && p.url().includes('#vorrel?')),
