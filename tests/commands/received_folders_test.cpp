@@ -157,7 +157,7 @@ TEST(OpenFile, PassesOnlyHttpAndHttpsAddresses) {
         std::string target;
         bool started;
     };
-    std::vector<Case> const cases = {
+    std::vector<Case> cases = {
         {"https://example.com/a?b=c", true},
         {"HTTP://example.com/", true},
         {"mailto:a@b?attach=/etc/passwd", false},
@@ -206,9 +206,12 @@ TEST(OpenFile, AFileTheOpenerMayRunIsOpenedOnlyAfterTheQuestion) {
                      "ELF\x02\x01",
                      6),
          false, "a program"},
-        {"notes", "plain words\n", true, "an executable file"},
         {"photo.PNG", std::string(png_bytes), false, ""},
     };
+#ifndef _WIN32
+    // Windows has no executable bit: there a program is known by its name's ending, as above.
+    cases.push_back({"notes", "plain words\n", true, "an executable file"});
+#endif
     for (auto const& c : cases) {
         fs::path const file = media / c.name;
         write_all(file, c.bytes);
