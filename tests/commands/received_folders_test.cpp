@@ -157,7 +157,7 @@ TEST(OpenFile, PassesOnlyHttpAndHttpsAddresses) {
         std::string target;
         bool started;
     };
-    std::vector<Case> cases = {
+    std::vector<Case> const cases = {
         {"https://example.com/a?b=c", true},
         {"HTTP://example.com/", true},
         {"mailto:a@b?attach=/etc/passwd", false},
@@ -196,7 +196,7 @@ TEST(OpenFile, AFileTheOpenerMayRunIsOpenedOnlyAfterTheQuestion) {
         bool executable;
         std::string kind;
     };
-    std::vector<Case> const cases = {
+    std::vector<Case> cases = {
         {"run.desktop", "[Desktop Entry]\nExec=sh -c 'touch /tmp/owned'\n", false, "a desktop launcher"},
         // Shows as "ahs.png" where the direction control is obeyed.
         {"a\u202egnp.sh", "echo owned\n", false, "a shell script"},
