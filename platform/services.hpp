@@ -48,7 +48,7 @@ struct LaunchSpec {
 class ProcessStarter {
   public:
     virtual ~ProcessStarter() = default;
-    // Starts the program detached and waits for it no longer than the spec's watch. The error is the
+    // Starts the program detached and waits for it no longer than `spec.watch_for_failure`. The error is the
     // system's text, or what ended the program within the watch.
     virtual Result<void> start(LaunchSpec const& spec) = 0;
 };
