@@ -3,6 +3,7 @@
 #include "host/bridge.hpp"
 #include "host/calls.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/qt_application.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,49 +22,8 @@ using testing::Sandbox;
 
 namespace {
 
-// One application for the whole program, ended while the test program still runs: ending it among the static
-// destructors, after the dialogs' helpers are gone, crashes.
-class Application final : public ::testing::Environment {
-  public:
-    static QApplication& get() {
-        if (!s_app) {
-            // The dialogs need widgets but no screen.
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            s_app = new QApplication(s_argc, s_argv);
-        }
-        return *s_app;
-    }
-    void TearDown() override {
-        delete s_app;
-        s_app = nullptr;
-    }
-
-  private:
-    static inline int s_argc = 1;
-    static inline char s_name[] = "host_tests";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline QApplication* s_app = nullptr;
-};
-
-[[maybe_unused]] auto* const application_environment = ::testing::AddGlobalTestEnvironment(new Application);
-
-QApplication& application() {
-    return Application::get();
-}
-
-// Runs the GUI thread's events until `done` holds; false when it did not within the time.
-template <typename Predicate> bool events_until(Predicate done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testing::application;
+using testing::events_until;
 
 class RecordingWindows final : public WindowOpener {
   public:

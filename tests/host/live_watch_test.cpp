@@ -5,6 +5,7 @@
 #include "host/live_watch.hpp"
 #include "storage/workspace.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/qt_application.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,41 +21,8 @@ using testing::Sandbox;
 
 namespace {
 
-class Application final : public ::testing::Environment {
-  public:
-    static void get() {
-        if (!s_app) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            s_app = new QApplication(s_argc, s_argv);
-        }
-    }
-    void TearDown() override {
-        delete s_app;
-        s_app = nullptr;
-    }
-
-  private:
-    static inline int s_argc = 1;
-    static inline char s_name[] = "live_watch_tests";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline QApplication* s_app = nullptr;
-};
-
-[[maybe_unused]] auto* const application_environment = ::testing::AddGlobalTestEnvironment(new Application);
-
-// Runs the GUI thread's events for `milliseconds`, or until `done` holds.
-template <typename Predicate> bool events_until(Predicate done, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testing::application;
+using testing::events_until;
 
 void events_for(int milliseconds) {
     events_until([] { return false; }, milliseconds);
@@ -79,7 +47,7 @@ struct Fixture {
     Sandbox box;
     fs::path vorrel;
     Fixture() {
-        Application::get();
+        application();
         auto const created = storage::create_vorrel(box.environment, "Alpha", "");
         EXPECT_TRUE(created.has_value());
         vorrel = fs::canonical(created->path);
