@@ -16,12 +16,20 @@ export const text = (page) => page.evaluate(() => document.body.innerText);
 // A real mouse click at the middle of the element as drawn (after the zoom's transform). It does not wait
 // for the element to be scrolled into view by the engine, which a window behind another never reports.
 export async function clickAt(page, handle) {
-  await handle.evaluate((element) => element.scrollIntoView({ block: 'center' }));
-  const box = await handle.evaluate((element) => {
-    const r = element.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-  });
-  await page.mouse.click(box.x, box.y);
+  // A view may still be settling (a list sorting itself, or listing again after a change on disk, now that
+  // windows are live): the element is clicked once it has stayed where it is for a moment.
+  let last = null;
+  for (let tries = 0; tries < 40; tries++) {
+    const box = await handle.evaluate((element) => {
+      element.scrollIntoView({ block: 'center' });
+      const r = element.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
+    });
+    if (last && box.x === last.x && box.y === last.y && box.w === last.w && box.h === last.h) break;
+    last = box;
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  await page.mouse.click(last.x, last.y);
 }
 
 // The first button whose text is the label, or with { exact: false } starts with it (cards whose text holds a
@@ -91,20 +99,6 @@ export async function openFromLauncher(program, launcher, name) {
       [...document.querySelectorAll('.vorrelListItem')].find((b) => b.querySelector('span').textContent === wanted),
     name,
   );
-  // The list may still sort itself (recently opened first) or list again after a change on disk: the row
-  // is clicked once it has stayed where it is for a moment.
-  let last = '';
-  await waitUntil(async () => {
-    const box = await row.evaluate((element) => {
-      element.scrollIntoView({ block: 'center' });
-      const r = element.getBoundingClientRect();
-      return `${r.left},${r.top},${r.width},${r.height}`;
-    });
-    const settled = box === last;
-    last = box;
-    if (!settled) await new Promise((r) => setTimeout(r, 250));
-    return settled;
-  }, { what: `the row of ${name} to stay in place` });
   await clickAt(launcher, row.asElement());
   const page = await waitUntil(
     async () => (await program.pages()).find((p) => p && !known.has(p) && p.url().includes('#vorrel?')),
