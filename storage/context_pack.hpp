@@ -27,21 +27,47 @@ std::filesystem::path context_pack_path(std::filesystem::path const& vorrel);
 // The vorrel record from vorrel.json, or the one its folder name stands for; never fails.
 Vorrel context_vorrel(std::filesystem::path const& vorrel);
 
-// A pack as text, with its size in tokens by `estimate_tokens`.
+// A secret found in a pack: the part of the pack it sits in (a session's title, "Direction", "Action
+// board", a media item's name...) and the rule that found it. The secret itself is never kept here.
+struct PackFinding {
+    std::string where;
+    std::string rule;
+    bool redacted = false;
+};
+
+// A pack as text, with its size in tokens by `estimate_tokens`, what was left out to fit a budget ("" when
+// nothing was) and the secrets found in it.
 struct PackText {
     std::string text;
     std::uint64_t tokens = 0;
+    std::string left_out;
+    std::vector<PackFinding> findings;
 };
 
 // The pack of a vorrel, written nowhere. Without a budget it is the text `generate_context_pack` writes. With
 // one it is fitted to `max_tokens` (estimated): the head (the vorrel, its direction and action board) is
 // always kept; then the meaningful sessions newest first while they fit, the low-signal ones left out; then
 // the media list, or only its counts when it does not fit. A line under the title says what was left out.
+// With `redact`, each secret found is replaced by "[REDACTED:rule]" (the budget counts the replacements);
+// without, the findings are listed and the text is left as it is.
 Result<PackText> render_context_pack(platform::Clock const& clock, std::filesystem::path const& vorrel,
-                                     std::optional<std::uint64_t> max_tokens = std::nullopt);
+                                     std::optional<std::uint64_t> max_tokens = std::nullopt,
+                                     bool redact = true);
 
-// Reads the vorrel and writes context/context-pack.md whole, answering the file's path. The vorrel path
-// must be absolute.
+// The pack written: the file's path and what `render_context_pack` says of its text.
+struct WrittenPack {
+    std::string path;
+    std::string left_out;
+    std::uint64_t tokens = 0;
+    std::vector<PackFinding> findings;
+};
+
+// Renders the pack and writes context/context-pack.md whole. The vorrel path must be absolute. Only the
+// pack is redacted: the vorrel's own files are read, never changed.
+Result<WrittenPack> write_context_pack(platform::Clock const& clock, std::filesystem::path const& vorrel,
+                                       std::optional<std::uint64_t> max_tokens, bool redact);
+
+// The whole pack, secrets redacted, written as above; answers the file's path.
 Result<std::string> generate_context_pack(platform::Clock const& clock, std::filesystem::path const& vorrel);
 
 Result<std::string> read_context_pack(std::filesystem::path const& vorrel);

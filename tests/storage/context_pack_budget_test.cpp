@@ -134,6 +134,33 @@ TEST(ContextPackBudget, MoreRoomNeverKeepsLessAndTheMediaListGoesFirst) {
     EXPECT_TRUE(media_cut_with_sessions_kept);
 }
 
+TEST(ContextPackBudget, AnswersTheLeftOutLineAsPlainTextOnlyWhenSomethingWasLeftOut) {
+    PackFixture f;
+    struct Case {
+        std::optional<std::uint64_t> max_tokens;
+        std::string_view left_out;
+    };
+    Case const cases[] = {
+        {std::nullopt, ""},
+        {1200, "5 older sessions and 2 low-signal sessions left out to fit 1,200 tokens (estimated)."},
+        {10, "6 older sessions, 2 low-signal sessions and the media file list left out to fit 10 tokens "
+             "(estimated). The vorrel's metadata and direction alone are over that budget; they are always "
+             "kept."},
+    };
+    for (auto const& c : cases) {
+        auto const pack = f.pack(c.max_tokens);
+        EXPECT_EQ(pack.left_out, c.left_out);
+        if (c.max_tokens) {
+            EXPECT_EQ("_" + pack.left_out + "_", left_out_line(pack.text));
+        }
+    }
+    Sandbox box;
+    auto const empty = create_vorrel(box.environment, "Empty", "Robotics");
+    auto const fits = render_context_pack(box.clock, fs::path(empty->path), 32000);
+    ASSERT_TRUE(fits) << fits.error();
+    EXPECT_EQ(fits->left_out, "");
+}
+
 TEST(ContextPackBudget, SaysWhenNothingWasLeftOut) {
     Sandbox box;
     auto const vorrel = create_vorrel(box.environment, "Empty", "Robotics");
