@@ -117,7 +117,32 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
     }
     std::string const arguments_text = arguments->dump();
     std::string_view answered = command;
-    if (to_stdout) {
+    if (subcommand->notes) {
+        // The answer is read as a value for the notes, which go to standard error; standard output gets the
+        // answer as the format asks, or the --stdout document.
+        std::string compact;
+        AnswerWriter first(compact, AnswerFormat::Compact);
+        if (int const status = call(services, command, arguments_text, first, err); status != Success)
+            return status;
+        auto const answer = nlohmann::ordered_json::parse(compact);
+        std::string notes;
+        subcommand->notes(answer, notes);
+        err << notes;
+        if (!to_stdout) {
+            if (format == AnswerFormat::Rows) {
+                for (std::size_t i = 0; i < subcommand->rows.columns.size(); ++i) {
+                    auto const& cell = answer[std::string(subcommand->rows.columns[i])];
+                    text.append(i ? "\t" : "")
+                        .append(cell.is_string() ? cell.get<std::string>() : cell.dump());
+                }
+            } else {
+                text = answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            }
+            out << text << '\n';
+            return Success;
+        }
+        answered = subcommand->stdout_command;
+    } else if (to_stdout) {
         // The command's own answer gives way to the one --stdout asks for.
         std::string discarded;
         AnswerWriter first(discarded, AnswerFormat::Compact);

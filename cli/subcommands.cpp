@@ -8,6 +8,7 @@
 #include <istream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace vorrel::cli {
 
@@ -26,7 +27,9 @@ subcommands:
   sessions PATH             the session documents of the vorrel at PATH, newest first
   media PATH                the media files of the vorrel at PATH, newest first
   direction PATH            the project direction of the vorrel at PATH
-  pack PATH [--stdout]      generates the context pack and prints its path (or, with --stdout, the pack)
+  pack PATH [--max-tokens N] [--no-redact] [--stdout]
+                            generates the context pack and prints its path (or, with --stdout, the pack);
+                            its estimated size in tokens and the secrets it redacted go to standard error
   search PATH QUERY... [--limit N]
                             searches the vorrel at PATH: kind, title, path and excerpt of each result, best
                             first (20 unless --limit says)
@@ -109,8 +112,76 @@ Result<Json> search_arguments(Words words, std::istream&, commands::Command cons
     return Json{{"path", rest[0]}, {"query", query}, {"limit", limit}};
 }
 
+// PATH, with "--max-tokens N" (or "--max-tokens=N") and "--no-redact" anywhere after the subcommand.
+Result<Json> pack_arguments(Words words, std::istream&, commands::Command const*) {
+    static constexpr std::string_view usage_text =
+        "vorrel: --max-tokens takes a whole number of 1 or more, for example --max-tokens 32000";
+    Json out = Json::object();
+    std::vector<std::string> rest;
+    bool redact = true;
+    std::optional<std::uint64_t> max_tokens;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view number;
+        if (words[i] == "--no-redact") {
+            redact = false;
+            continue;
+        }
+        if (words[i] == "--max-tokens") {
+            if (i + 1 == words.size())
+                return Error{std::string(usage_text)};
+            number = words[++i];
+        } else if (words[i].starts_with("--max-tokens=")) {
+            number = std::string_view(words[i]).substr(13);
+        } else {
+            rest.push_back(words[i]);
+            continue;
+        }
+        std::uint64_t value = 0;
+        auto const [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc{} || end != number.data() + number.size() || number.empty() || value == 0)
+            return Error{std::string(usage_text)};
+        max_tokens = value;
+    }
+    if (rest.size() != 1)
+        return Error{"usage: vorrel pack PATH [--max-tokens N] [--no-redact] [--stdout]"};
+    out["path"] = rest[0];
+    if (max_tokens)
+        out["maxTokens"] = *max_tokens;
+    out["redact"] = redact;
+    return out;
+}
+
+std::string grouped(std::uint64_t value) {
+    std::string const digits = std::to_string(value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// "about 12,345 tokens (an estimate...)", what was left out, then one line a finding: whether it was
+// redacted, the rule and where in the pack.
+void pack_notes(Json const& answer, std::string& out) {
+    out.append("about ")
+        .append(grouped(answer["estimatedTokens"].get<std::uint64_t>()))
+        .append(" tokens (an estimate at four bytes a token; an assistant's own count differs)\n");
+    if (auto const left_out = answer["leftOut"].get<std::string>(); !left_out.empty())
+        out.append(left_out).append("\n");
+    for (auto const& finding : answer["findings"]) {
+        out.append(finding["redacted"].get<bool>() ? "redacted\t" : "not redacted\t")
+            .append(finding["rule"].get<std::string>())
+            .append("\t")
+            .append(finding["where"].get<std::string>())
+            .append("\n");
+    }
+}
+
 constexpr std::string_view vorrel_columns[] = {"name", "kind", "path"};
 constexpr std::string_view created_columns[] = {"path"};
+constexpr std::string_view pack_columns[] = {"path"};
 constexpr std::string_view session_columns[] = {"timestamp", "session_type", "title", "path"};
 constexpr std::string_view media_columns[] = {"timestamp", "category", "media_type", "path"};
 constexpr std::string_view search_columns[] = {"kind", "title", "path", "excerpt"};
@@ -138,6 +209,10 @@ void write_record_type(AnswerWriter& out, commands::RecordType const& type) {
         out.text(field.key);
         out.key("type");
         out.text(commands::field_type_name(field.type));
+        if (field.items) {
+            out.key("items");
+            write_record_type(out, *field.items);
+        }
         out.end_record();
     }
     out.end_array();
@@ -176,6 +251,10 @@ void command_list(AnswerWriter& out) {
                 out.key("items");
                 write_record_type(out, *argument.items);
             }
+            if (argument.optional) {
+                out.key("optional");
+                out.boolean(true);
+            }
             out.end_record();
         }
         out.end_array();
@@ -194,7 +273,10 @@ void command_list_text(std::string& out) {
     for (auto const& command : commands::command_signatures()) {
         out.append(command.name);
         for (auto const& argument : command.arguments)
-            out.append("\t").append(argument.key).append(":").append(commands::type_name(argument.type));
+            out.append("\t")
+                .append(argument.key)
+                .append(argument.optional ? "?:" : ":")
+                .append(commands::type_name(argument.type));
         out.append("\n");
     }
 }
@@ -281,15 +363,23 @@ constexpr Subcommand subcommands[] = {
      AnswerFormat::Rows,
      {direction_columns, lay_out_direction}},
     {"pack",
-     "usage: vorrel pack PATH [--stdout]\n  Generates context/context-pack.md and prints its path; with "
-     "--stdout, prints the pack itself.\n",
+     "usage: vorrel pack PATH [--max-tokens N] [--no-redact] [--stdout]\n  Generates context/context-pack.md "
+     "and prints its path; with --stdout, prints the pack itself.\n  --max-tokens N fits the pack to N "
+     "tokens "
+     "(estimated): the vorrel, its direction and action\n  board always, then the newest sessions, then the "
+     "media list; a line at its top says what\n  was left out. Secrets (API keys, tokens, private keys, "
+     "passwords in web addresses) are\n  replaced by [REDACTED:rule] unless --no-redact is given; the pack's "
+     "estimated size and\n  each secret found (rule and where, never the secret) go to standard error.\n",
      1,
-     1,
+     4,
      "generate_context_pack",
-     positional_arguments,
+     pack_arguments,
      "read_context_pack",
      AnswerFormat::Rows,
-     {}},
+     {pack_columns},
+     nullptr,
+     nullptr,
+     pack_notes},
     {"search",
      "usage: vorrel search PATH QUERY... [--limit N]\n  Searches the sessions, the direction, the media "
      "names and "

@@ -34,6 +34,9 @@ struct Subcommand {
     // A subcommand answered from the program's own tables instead of by a command: as JSON, and as text.
     void (*local)(commands::AnswerWriter& out) = nullptr;
     void (*local_text)(std::string& out) = nullptr;
+    // Notes for a person about the command's answer, written to standard error so that standard output
+    // keeps only what a script reads (the answer, or the --stdout document).
+    void (*notes)(nlohmann::ordered_json const& answer, std::string& out) = nullptr;
 };
 
 Subcommand const* find_subcommand(std::string_view name);

@@ -8,6 +8,10 @@ std::string_view field_type_name(FieldType type) {
         return "number";
     case FieldType::Ranges:
         return "ranges";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Records:
+        return "records";
     case FieldType::Text:
         break;
     }

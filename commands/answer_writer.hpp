@@ -14,8 +14,11 @@
 
 namespace vorrel::commands {
 
-// What a member of an answer's record holds. Ranges are [start, end] pairs of numbers.
-enum class FieldType { Text, Number, Ranges };
+struct RecordType;
+
+// What a member of an answer's record holds. Ranges are [start, end] pairs of numbers; Records a list of
+// records of the member's own type.
+enum class FieldType { Text, Number, Ranges, Boolean, Records };
 std::string_view field_type_name(FieldType type);
 
 using Range = std::array<std::uint32_t, 2>;
@@ -23,6 +26,7 @@ using Range = std::array<std::uint32_t, 2>;
 struct FieldSpec {
     std::string_view key;
     FieldType type;
+    RecordType const* items = nullptr; // the records of a Records member
 };
 
 // A record as answers carry it (and as array arguments bring it): its name for the page's types and its
@@ -85,7 +89,9 @@ class AnswerWriter {
 
   private:
     void value(std::string_view v) { text(v); }
-    void value(std::integral auto v) { number(static_cast<std::uint64_t>(v)); }
+    void value(std::same_as<bool> auto v) { boolean(v); }
+    template <std::integral T>
+    requires(!std::same_as<T, bool>) void value(T v) { number(static_cast<std::uint64_t>(v)); }
     void value(std::vector<Range> const& ranges);
 
     // Before a value: its separator and line in JSON; in rows, where its text goes.

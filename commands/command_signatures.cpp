@@ -29,6 +29,8 @@ std::string_view type_name(ArgumentType type) {
         return "array";
     case ArgumentType::Number:
         return "number";
+    case ArgumentType::Boolean:
+        return "boolean";
     case ArgumentType::Text:
         break;
     }

@@ -14,12 +14,14 @@ namespace vorrel::commands {
 
 class Arguments;
 
-enum class ArgumentType { Text, Array, Number };
+enum class ArgumentType { Text, Array, Number, Boolean };
 
 struct ArgumentSpec {
     std::string_view key;
     ArgumentType type;
     RecordType const* items = nullptr; // an array's elements
+    // A key the caller may leave out (or send as null); ill-typed, it is refused like any other.
+    bool optional = false;
 };
 
 // Whether a command may change anything on disk. Writing commands run one at a time, in arrival order;

@@ -24,7 +24,7 @@ Result<storage::WorkspaceScope> workspace_scope(platform::Services const& servic
     return storage::WorkspaceScope::of(services.environment);
 }
 
-Result<Json const*> Arguments::find(std::string_view key) const {
+Result<void> Arguments::check_declared(std::string_view key) const {
     if (m_signature) {
         bool declared = false;
         for (auto const& spec : m_signature->arguments)
@@ -32,10 +32,37 @@ Result<Json const*> Arguments::find(std::string_view key) const {
         if (!declared)
             return Error{invalid_argument_text(m_command, key, "the command does not declare this key")};
     }
+    return {};
+}
+
+Result<Json const*> Arguments::find(std::string_view key) const {
+    TRY(check_declared(key));
     auto const found = m_object.find(std::string(key));
     if (found == m_object.end())
         return Error{invalid_argument_text(m_command, key, "missing required key " + std::string(key))};
     return &*found;
+}
+
+Result<Json const*> Arguments::find_optional(std::string_view key) const {
+    TRY(check_declared(key));
+    auto const found = m_object.find(std::string(key));
+    return found == m_object.end() || found->is_null() ? nullptr : &*found;
+}
+
+Result<std::optional<std::uint64_t>> Arguments::optional_count(std::string_view key) const {
+    if (!TRY(find_optional(key)))
+        return std::nullopt;
+    return TRY(count(key));
+}
+
+Result<std::optional<bool>> Arguments::optional_boolean(std::string_view key) const {
+    auto const* value = TRY(find_optional(key));
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        return Error{invalid_argument_text(
+            m_command, key, "invalid type: " + std::string(value->type_name()) + ", expected a boolean")};
+    return value->get<bool>();
 }
 
 Result<Json const*> Arguments::member(std::string_view key, Json::value_t type,

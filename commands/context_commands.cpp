@@ -1,6 +1,7 @@
 #include "commands/command_table.hpp"
 #include "commands/context_pack_preview.hpp"
 #include "commands/path_arguments.hpp"
+#include "commands/records.hpp"
 #include "platform/fs.hpp"
 #include "storage/context_pack.hpp"
 #include "tools/launch_plans.hpp"
@@ -20,9 +21,14 @@ Result<VorrelPath> checked_pack_vorrel(platform::Services& services, std::string
 
 Result<void> generate_context_pack(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
+    auto const max_tokens = TRY(args.optional_count("maxTokens"));
+    if (max_tokens && *max_tokens == 0)
+        return Error{invalid_argument_text("generate_context_pack", "maxTokens",
+                                           "invalid value: 0, expected a whole number, 1 or more")};
+    bool const redact = TRY(args.optional_boolean("redact")).value_or(true);
     auto const vorrel = TRY(checked_pack_vorrel(services, path));
     TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));
-    out.text(TRY(storage::generate_context_pack(services.clock, vorrel.path)));
+    write(out, TRY(storage::write_context_pack(services.clock, vorrel.path, max_tokens, redact)));
     return {};
 }
 
@@ -46,13 +52,16 @@ Result<void> open_context_pack(platform::Services& services, Arguments const& ar
 }
 
 constexpr ArgumentSpec vorrel_path[] = {{"path", ArgumentType::Text}};
+constexpr ArgumentSpec generate_arguments[] = {{"path", ArgumentType::Text},
+                                               {"maxTokens", ArgumentType::Number, nullptr, true},
+                                               {"redact", ArgumentType::Boolean, nullptr, true}};
 
 Command const commands[] = {
     {"generate_context_pack",
-     vorrel_path,
+     generate_arguments,
      Access::Write,
      Window::None,
-     {AnswerType::Text},
+     {AnswerType::Record, &written_pack_record},
      generate_context_pack},
     {"read_context_pack", vorrel_path, Access::Read, Window::None, {AnswerType::Text}, read_context_pack},
     {"open_context_pack", vorrel_path, Access::Read, Window::None, {AnswerType::Null}, open_context_pack},
@@ -63,7 +72,8 @@ Command const commands[] = {
 Result<storage::PackText> context_pack_preview(platform::Services& services, std::string const& path,
                                                std::optional<std::uint64_t> max_tokens) {
     auto const vorrel = TRY(checked_pack_vorrel(services, path));
-    return storage::render_context_pack(services.clock, vorrel.path, max_tokens);
+    // A pack handed to an assistant never carries the secrets it found.
+    return storage::render_context_pack(services.clock, vorrel.path, max_tokens, true);
 }
 
 std::span<Command const> context_commands() {

@@ -12,6 +12,8 @@ namespace {
 constexpr auto Text = FieldType::Text;
 constexpr auto Number = FieldType::Number;
 constexpr auto Ranges = FieldType::Ranges;
+constexpr auto Boolean = FieldType::Boolean;
+constexpr auto Records = FieldType::Records;
 
 constexpr FieldSpec vorrel_fields[] = {{"name", Text}, {"slug", Text}, {"kind", Text}, {"path", Text}};
 constexpr FieldSpec direction_fields[] = {
@@ -30,6 +32,13 @@ constexpr FieldSpec media_entry_fields[] = {
 constexpr FieldSpec search_result_fields[] = {
     {"kind", Text},         {"path", Text},    {"title", Text},  {"timestamp", Number},
     {"session_type", Text}, {"excerpt", Text}, {"marks", Ranges}};
+// Where a secret sits in the pack and the rule that found it; never the secret itself. Unlike the other
+// records these members are camelCase, as the page reads them.
+constexpr FieldSpec pack_finding_fields[] = {{"where", Text}, {"rule", Text}, {"redacted", Boolean}};
+constexpr FieldSpec written_pack_fields[] = {{"path", Text},
+                                             {"leftOut", Text},
+                                             {"estimatedTokens", Number},
+                                             {"findings", Records, &pack_finding_record}};
 
 // The text members of each object in an array argument, in the record's order.
 Result<std::vector<std::vector<std::string>>> text_records(Json const& array, RecordType const& type,
@@ -69,6 +78,8 @@ RecordType const session_field_record{"SessionFieldInput", session_field_fields}
 RecordType const media_attachment_record{"MediaAttachment", media_attachment_fields};
 RecordType const media_entry_record{"MediaEntry", media_entry_fields};
 RecordType const search_result_record{"SearchResult", search_result_fields};
+RecordType const pack_finding_record{"PackFinding", pack_finding_fields};
+RecordType const written_pack_record{"WrittenContextPack", written_pack_fields};
 
 void write(AnswerWriter& out, storage::Vorrel const& v) {
     out.record(vorrel_record, v.name, v.slug, v.kind, v.path);
@@ -95,6 +106,23 @@ void write(AnswerWriter& out, storage::MediaEntry const& e) {
 void write(AnswerWriter& out, search::Hit const& h) {
     out.record(search_result_record, search::kind_name(h.kind), h.path, h.title, h.timestamp, h.session_type,
                h.excerpt, h.marks);
+}
+
+void write(AnswerWriter& out, storage::WrittenPack const& pack) {
+    auto const& fields = written_pack_record.fields;
+    out.begin_record();
+    out.key(fields[0].key);
+    out.text(pack.path);
+    out.key(fields[1].key);
+    out.text(pack.left_out);
+    out.key(fields[2].key);
+    out.number(pack.tokens);
+    out.key(fields[3].key);
+    out.begin_array();
+    for (auto const& f : pack.findings)
+        out.record(pack_finding_record, f.where, f.rule, f.redacted);
+    out.end_array();
+    out.end_record();
 }
 
 Result<std::vector<storage::SessionFieldInput>>

@@ -3,6 +3,7 @@
 #include "commands/answer_writer.hpp"
 #include "platform/result.hpp"
 #include "search/search_index.hpp"
+#include "storage/context_pack.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_store.hpp"
 #include "storage/session_format.hpp"
@@ -24,6 +25,8 @@ extern RecordType const session_field_record;
 extern RecordType const media_attachment_record;
 extern RecordType const media_entry_record;
 extern RecordType const search_result_record;
+extern RecordType const pack_finding_record;
+extern RecordType const written_pack_record;
 
 void write(AnswerWriter& out, storage::Vorrel const& vorrel);
 void write(AnswerWriter& out, storage::ProjectDirection const& direction);
@@ -31,6 +34,7 @@ void write(AnswerWriter& out, storage::SessionListView const& entry);
 void write(AnswerWriter& out, storage::MediaAttachment const& media);
 void write(AnswerWriter& out, storage::MediaEntry const& entry);
 void write(AnswerWriter& out, search::Hit const& hit);
+void write(AnswerWriter& out, storage::WrittenPack const& pack);
 
 // The elements of an array argument as records of their type. The first element that is not an object, or
 // lacks one of the members as text, refuses the call with the bridge's text naming the argument.

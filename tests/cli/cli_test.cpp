@@ -96,6 +96,66 @@ TEST(Cli, SessionsMediaDirectionAndPackOfAVorrel) {
     EXPECT_EQ(printed.out, testing::read_all(box.root() / "rover" / "context" / "context-pack.md"));
 }
 
+TEST(Cli, PackFitsABudgetRedactsAndSaysSoOnStandardError) {
+    Sandbox box;
+    run_words(box, {"create", "Rover"});
+    std::string const path = (box.root() / "rover").string();
+    std::string notes;
+    for (int i = 0; i < 30; ++i)
+        notes += "Measured the wheel torque on gravel, run " + std::to_string(i) + ".\n";
+    for (int i = 1; i <= 3; ++i) {
+        box.clock.seconds = 1700000000 + i;
+        auto const made = run_words(
+            box,
+            {"call", "create_session",
+             nlohmann::json{
+                 {"path", path},
+                 {"title", "Drive " + std::to_string(i)},
+                 {"sessionType", "Test / Debug"},
+                 {"fields",
+                  {{{"label", "Rough Notes"},
+                    {"value", notes + (i == 3 ? "token ghp_aB3dE5aB3dE5aB3dE5aB3dE5aB3dE5aB3dE5\n" : "")}}}},
+                 {"media", nlohmann::json::array()}}
+                 .dump()});
+        ASSERT_EQ(made.status, Success) << made.err;
+    }
+    fs::path const file = box.root() / "rover" / "context" / "context-pack.md";
+
+    auto const fitted = run_words(box, {"pack", path, "--max-tokens", "1200"});
+    ASSERT_EQ(fitted.status, Success) << fitted.err;
+    EXPECT_EQ(fitted.out, file.string() + "\n");
+    std::string const text = testing::read_all(file);
+    std::string const estimate = std::to_string((text.size() + 3) / 4);
+    EXPECT_EQ(fitted.err,
+              "about " + estimate +
+                  " tokens (an estimate at four bytes a token; an assistant's own count differs)\n"
+                  "2 older sessions left out to fit 1,200 tokens (estimated).\n"
+                  "redacted\tgithub-token\tDrive 3\n");
+    EXPECT_EQ(text.find("ghp_"), std::string::npos);
+
+    // --no-redact keeps the token and still names it; --stdout prints the pack, the notes stay apart.
+    auto const kept = run_words(box, {"pack", "--no-redact", path, "--stdout"});
+    ASSERT_EQ(kept.status, Success) << kept.err;
+    EXPECT_EQ(kept.out, testing::read_all(file));
+    EXPECT_NE(kept.out.find("token ghp_aB3dE5"), std::string::npos);
+    EXPECT_NE(kept.err.find("\nnot redacted\tgithub-token\tDrive 3\n"), std::string::npos) << kept.err;
+
+    auto const as_json = run_words(box, {"--json", "pack", path, "--max-tokens=1200"});
+    ASSERT_EQ(as_json.status, Success) << as_json.err;
+    auto const answer = nlohmann::json::parse(as_json.out);
+    EXPECT_EQ(answer["leftOut"], "2 older sessions left out to fit 1,200 tokens (estimated).");
+    EXPECT_EQ(answer["findings"].size(), 1u);
+
+    for (auto const& words : std::vector<std::vector<std::string>>{{"pack", path, "--max-tokens", "0"},
+                                                                   {"pack", path, "--max-tokens", "8k"},
+                                                                   {"pack", path, "--max-tokens"},
+                                                                   {"pack", path, "other"}}) {
+        auto const refused = run_words(box, words);
+        EXPECT_EQ(refused.status, UsageError) << words.back();
+        EXPECT_TRUE(refused.out.empty());
+    }
+}
+
 TEST(Cli, ErrorsAndUsage) {
     Sandbox box;
     struct Case {

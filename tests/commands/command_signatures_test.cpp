@@ -21,6 +21,8 @@ Json placeholder(ArgumentType type) {
         return Json::array();
     case ArgumentType::Number:
         return Json(5);
+    case ArgumentType::Boolean:
+        return Json(true);
     case ArgumentType::Text:
         break;
     }
@@ -63,6 +65,8 @@ TEST(CommandSignatures, EachDeclaredKeyIsReadBeforeTheCommandRuns) {
     testing::Sandbox box;
     for (auto const& signature : command_signatures()) {
         for (std::size_t left_out = 0; left_out < signature.arguments.size(); ++left_out) {
+            if (signature.arguments[left_out].optional)
+                continue;
             Json arguments = Json::object();
             for (std::size_t i = 0; i < signature.arguments.size(); ++i)
                 if (i != left_out)

@@ -48,8 +48,11 @@ std::string answer_text(Sandbox& box, fs::path const& vorrel, std::string_view c
 
 std::string pack_text(Sandbox& box, fs::path const& vorrel) {
     auto const envelope_text = answer_text(box, vorrel, "generate_context_pack");
-    EXPECT_EQ(envelope_text, R"({"ok":true,"value":"{vorrel}/context/context-pack.md"})");
     std::string pack = read_all(vorrel / "context" / "context-pack.md");
+    // Nothing left out and no secret found: the answer is the path and the pack's size.
+    EXPECT_EQ(envelope_text, R"({"ok":true,"value":{"path":"{vorrel}/context/context-pack.md","leftOut":"",)"
+                             R"("estimatedTokens":)" +
+                                 std::to_string((pack.size() + 3) / 4) + R"(,"findings":[]}})");
     pack = replaced(pack, vorrel.string(), "{vorrel}");
     return replaced(pack, box.home.path().string(), "{home}");
 }

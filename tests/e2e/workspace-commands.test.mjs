@@ -154,9 +154,9 @@ describe('workspace commands through the bridge', () => {
     assert.deepEqual(before, { ok: false, error: 'Context pack has not been generated yet.' });
     const generated = await invoke(page, 'generate_context_pack', { path: vorrel.path });
     assert.equal(generated.ok, true, generated.error);
-    assert.equal(generated.value, join(vorrel.path, 'context', 'context-pack.md'));
+    assert.equal(generated.value.path, join(vorrel.path, 'context', 'context-pack.md'));
     const read = await invoke(page, 'read_context_pack', { path: vorrel.path });
-    assert.equal(read.value, readFileSync(generated.value, 'utf8'));
+    assert.equal(read.value, readFileSync(generated.value.path, 'utf8'));
     assert.ok(read.value.includes('Climb a 20 cm step'));
     assert.ok(read.value.includes('Frame cut'));
 
@@ -166,7 +166,7 @@ describe('workspace commands through the bridge', () => {
       { what: 'xdg-open to be started' },
     );
     const lines = readFileSync(join(records, recorded), 'utf8').trim().split('\n');
-    assert.deepEqual([lines[0], lines[2]], ['xdg-open', generated.value]);
+    assert.deepEqual([lines[0], lines[2]], ['xdg-open', generated.value.path]);
   });
 
   test('opening the cad folder in VS Code reaches the program with its arguments', async () => {

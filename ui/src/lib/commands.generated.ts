@@ -49,6 +49,19 @@ export interface MediaEntry {
   caption: string;
 }
 
+export interface PackFinding {
+  where: string;
+  rule: string;
+  redacted: boolean;
+}
+
+export interface WrittenContextPack {
+  path: string;
+  leftOut: string;
+  estimatedTokens: number;
+  findings: PackFinding[];
+}
+
 export interface SearchResult {
   kind: string;
   path: string;
@@ -78,7 +91,7 @@ export interface CommandMap {
   select_and_copy_media: { args: { path: string; category: string }; result: MediaAttachment[] };
   list_media: { args: { path: string }; result: MediaEntry[] };
   delete_media_file: { args: { path: string }; result: null };
-  generate_context_pack: { args: { path: string }; result: string };
+  generate_context_pack: { args: { path: string; maxTokens?: number; redact?: boolean }; result: WrittenContextPack };
   read_context_pack: { args: { path: string }; result: string };
   open_context_pack: { args: { path: string }; result: null };
   open_folder: { args: { path: string }; result: null };

@@ -5,9 +5,10 @@ import { contextPackReducer, type ContextPackState } from './context-state';
 
 const path = '/home/u/Projects/Vorrels/rover';
 const packPath = `${path}/context/context-pack.md`;
+const written = { path: packPath, leftOut: '', estimatedTokens: 9, findings: [] };
 const when = new Date(2026, 11, 16, 15, 30, 0);
 
-type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () => string>>;
+type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () => unknown>>;
 
 // Runs one handler against a fake invoke and the real reducers, from a window that already holds an earlier
 // generation; answers the state and the message lines afterwards (and whether the reader was asked to open),
@@ -56,7 +57,7 @@ const earlier = { contextPackPath: '/old/context-pack.md', contextPackGeneratedA
 describe('generating the context pack', () => {
   it('changes path, time and content together once both calls succeeded', async () => {
     const { state, sent } = await run('onGenerateContextPack', {
-      generate_context_pack: () => packPath,
+      generate_context_pack: () => written,
       read_context_pack: () => '# AI Context Pack: Rover\n',
     });
     expect(sent).toEqual([`generate_context_pack ${path}`, `read_context_pack ${path}`]);
@@ -74,7 +75,7 @@ describe('generating the context pack', () => {
     ['the generation fails', { generate_context_pack: fail('Permission denied'), read_context_pack: () => 'new' }, 'Permission denied', ['generate_context_pack']],
     [
       'the file is written but its read fails',
-      { generate_context_pack: () => packPath, read_context_pack: fail('No such file or directory') },
+      { generate_context_pack: () => written, read_context_pack: fail('No such file or directory') },
       'No such file or directory',
       ['generate_context_pack', 'read_context_pack'],
     ],

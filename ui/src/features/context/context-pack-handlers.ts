@@ -29,7 +29,7 @@ export function createContextPackHandlers(
   return {
     onGenerateContextPack: () =>
       run(async () => {
-        const written = await invoke('generate_context_pack', { path });
+        const { path: written } = await invoke('generate_context_pack', { path });
         const content = await invoke('read_context_pack', { path });
         dispatch({ type: 'contextPackGenerated', path: written, generatedAt: now().toLocaleString(), content });
         screen.showStatus(`Context pack generated: ${written}`);

@@ -72,7 +72,7 @@ describe('the AI Context card and the reader', () => {
     expect(screen.queryByRole('heading', { name: 'AI Context Pack' })).toBeNull();
     expect(screen.queryByText(/Last generated/)).toBeNull();
 
-    bridge.set('generate_context_pack', () => packPath);
+    bridge.set('generate_context_pack', () => ({ path: packPath, leftOut: '', estimatedTokens: 9, findings: [] }));
     bridge.set('read_context_pack', () => pack);
     vi.setSystemTime(new Date(2026, 11, 16, 9, 5, 0));
     try {
