@@ -405,8 +405,9 @@ Json get_context_pack_schema() {
     return object_schema({{"vorrel", text_schema()},
                           {"tokens", number_schema()},
                           {"tokensEstimated", {{"type", "boolean"}}},
-                          {"bytes", number_schema()}},
-                         {"vorrel", "tokens", "tokensEstimated", "bytes"});
+                          {"bytes", number_schema()},
+                          {"redacted", number_schema()}},
+                         {"vorrel", "tokens", "tokensEstimated", "bytes", "redacted"});
 }
 
 Result<Json> get_context_pack(platform::Services& services, Json const& arguments, Revision revision) {
@@ -419,13 +420,22 @@ Result<Json> get_context_pack(platform::Services& services, Json const& argument
         max_tokens = static_cast<std::uint64_t>(asked);
     }
     auto pack = TRY(commands::context_pack_preview(services, vorrel.path, max_tokens));
+    std::size_t redacted = 0;
+    for (auto const& finding : pack.findings)
+        redacted += finding.redacted ? 1 : 0;
     Json structured = {{"vorrel", vorrel.name},
                        {"tokens", pack.tokens},
                        {"tokensEstimated", true},
-                       {"bytes", pack.text.size()}};
-    // The count comes first, said to be an estimate, so the model can weigh the text that follows.
+                       {"bytes", pack.text.size()},
+                       {"redacted", redacted}};
+    // The count comes first, said to be an estimate, so the model can weigh the text that follows; then why
+    // some values read [REDACTED:...], so it does not ask for them or take them for the real ones.
     std::string text = "Context pack of " + vorrel.name + ": about " + std::to_string(pack.tokens) +
-                       " tokens (an estimate: four bytes a token).\n\n" + std::move(pack.text);
+                       " tokens (an estimate: four bytes a token).";
+    if (redacted > 0)
+        text += " " + std::to_string(redacted) + (redacted == 1 ? " secret was" : " secrets were") +
+                " replaced by [REDACTED:rule]; the vorrel's own files keep them.";
+    text += "\n\n" + std::move(pack.text);
     return document_result(std::move(text), std::move(structured), revision);
 }
 

@@ -216,6 +216,34 @@ TEST(McpTools, BadArgumentsAreToolErrorsOfOneLine) {
     }
 }
 
+TEST(McpTools, ThePackHandedToAnAssistantHasItsSecretsRedacted) {
+    Sandbox box;
+    auto const arm = storage::create_vorrel(box.environment, "Arm", "Robotics");
+    ASSERT_TRUE(arm);
+    storage::NewSession session{.title = "Keys", .session_type = "Other"};
+    session.fields = {{"Rough Notes", "Wired the controller to the bucket with AKIAIOSFODNN7EXAMPLE today."}};
+    ASSERT_TRUE(storage::create_session(box.clock, fs::path(arm->path), session));
+
+    auto const reply = call(box, "get_context_pack", {{"vorrel", "arm"}});
+    auto const& result = reply["result"];
+    ASSERT_EQ(result["isError"], false) << reply.dump();
+    std::string const text = result["content"][0]["text"];
+    EXPECT_EQ(text.find("AKIAIOSFODNN7EXAMPLE"), std::string::npos);
+    EXPECT_NE(text.find("the bucket with [REDACTED:aws-access-key-id] today."), std::string::npos);
+    EXPECT_NE(text.find(" 1 secret was replaced by [REDACTED:rule]"), std::string::npos);
+    EXPECT_EQ(result["structuredContent"]["redacted"], 1);
+
+    Json const request = {{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "resources/read"},
+                          {"params", {{"uri", "vorrel://arm/pack"}}}};
+    auto const read = replies(box, request.dump() + "\n");
+    ASSERT_EQ(read.size(), 1u);
+    std::string const resource = read[0]["result"]["contents"][0]["text"];
+    EXPECT_EQ(resource.find("AKIAIOSFODNN7EXAMPLE"), std::string::npos);
+    EXPECT_NE(resource.find("[REDACTED:aws-access-key-id]"), std::string::npos);
+}
+
 TEST(McpTools, ALongSessionIsCutAtACharacterWithANote) {
     Sandbox box;
     auto const arm = storage::create_vorrel(box.environment, "Arm", "Robotics");
