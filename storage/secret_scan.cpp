@@ -1,7 +1,9 @@
 #include "storage/secret_scan.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace vorrel::storage {
 
@@ -111,27 +113,43 @@ constexpr PrefixRule prefix_rules[] = {
     {"xapp-", Alnum | Dash, 20, any_length, "slack-token"},
     {"sk_live_", Alnum, 24, any_length, "stripe-key"},
     {"sk_test_", Alnum, 24, any_length, "stripe-key"},
-    {"rk_live_", Alnum, 24, any_length, "stripe-key"},
-    {"rk_test_", Alnum, 24, any_length, "stripe-key"},
     {"sk-ant-", Word, 32, any_length, "anthropic-key"},
     {"sk-", Word, 32, any_length, "openai-key"},
+    {"rk_live_", Alnum, 24, any_length, "stripe-key"},
+    {"rk_test_", Alnum, 24, any_length, "stripe-key"},
     {"npm_", Alnum, 36, 36, "npm-token"},
     {"pypi-AgEIcHlwaS5vcmc", Word, 50, any_length, "pypi-token"},
     {"hf_", Alnum, 34, 34, "huggingface-token"},
     {"SK", HexLower, 32, 32, "twilio-api-key"},
 };
 
-// The first characters that start a prefix rule, to pass over the other words at once.
-constexpr std::array<bool, 256> rule_starts = [] {
-    std::array<bool, 256> table{};
-    for (auto const& r : prefix_rules)
-        table[static_cast<unsigned char>(r.prefix[0])] = true;
-    table['e'] = table['S'] = table['-'] = true; // web tokens, SendGrid keys, private key blocks
+// The rules of each first character, [first, last) in the table above (which keeps them together).
+struct RuleRange {
+    unsigned char first = 0;
+    unsigned char last = 0;
+};
+constexpr std::array<RuleRange, 256> rules_by_start = [] {
+    std::array<RuleRange, 256> table{};
+    for (std::size_t i = 0; i < std::size(prefix_rules); ++i) {
+        auto& range = table[static_cast<unsigned char>(prefix_rules[i].prefix[0])];
+        if (range.first == range.last)
+            range.first = static_cast<unsigned char>(i);
+        range.last = static_cast<unsigned char>(i + 1);
+    }
     return table;
 }();
 
+// No prefix rule matches a shorter word: most words of a text are passed over on their length alone.
+constexpr std::size_t shortest_prefix_token = [] {
+    std::size_t shortest = any_length;
+    for (auto const& r : prefix_rules)
+        shortest = std::min(shortest, r.prefix.size() + r.min);
+    return shortest;
+}();
+
 std::optional<SecretMatch> prefix_match(std::string_view word, std::size_t at) {
-    for (auto const& r : prefix_rules) {
+    auto const range = rules_by_start[static_cast<unsigned char>(word[0])];
+    for (auto const& r : std::span(prefix_rules).subspan(range.first, range.last - range.first)) {
         if (!word.starts_with(r.prefix))
             continue;
         std::string_view const rest = word.substr(r.prefix.size());
@@ -228,32 +246,36 @@ std::optional<SecretMatch> token_match(std::string_view text, std::size_t at, st
     case '-':
         return word == "-----BEGIN" ? private_key_match(text, at) : std::nullopt;
     case 'S':
-        if (auto const sendgrid = sendgrid_match(text, at, word_end))
-            return sendgrid;
+        if (word.size() == 2)
+            return sendgrid_match(text, at, word_end);
         break;
     default:
         break;
     }
-    return prefix_match(word, at);
+    return word.size() >= shortest_prefix_token ? prefix_match(word, at) : std::nullopt;
 }
 
-// The names a "name = value" assignment of a secret ends with.
-constexpr std::string_view secret_names[] = {"key", "secret", "token", "password", "passwd", "pwd"};
+// Whether a word of this length and first character may start a token; false for nearly all words of prose.
+bool may_start_token(char first, std::size_t length) {
+    return length >= shortest_prefix_token || (first == 'e' && length >= 10) ||
+           (first == 'S' && length == 2) || (first == '-' && length == 10);
+}
 
+// Whether a word ends as the name of a secret does: key, secret, token, password, passwd, pwd.
 bool names_a_secret(std::string_view word) {
     switch (lower(word.back())) {
     case 'y':
+        return ends_with_nocase(word, "key");
     case 't':
+        return ends_with_nocase(word, "secret");
     case 'n':
+        return ends_with_nocase(word, "token");
     case 'd':
-        break;
+        return ends_with_nocase(word, "pwd") || ends_with_nocase(word, "passwd") ||
+               ends_with_nocase(word, "password");
     default:
         return false;
     }
-    for (auto const name : secret_names)
-        if (ends_with_nocase(word, name))
-            return true;
-    return false;
 }
 
 // After a name that ends like a secret's: `= value`, `: "value"`, `=> 'value'` and the like. A value of 20
@@ -339,7 +361,7 @@ std::vector<SecretMatch> find_secrets(std::string_view text) {
         std::size_t const start = i;
         i = run_end(text, i, Word);
         std::optional<SecretMatch> match;
-        if (rule_starts[static_cast<unsigned char>(c)])
+        if (may_start_token(c, i - start))
             match = token_match(text, start, i);
         if (!match && names_a_secret(text.substr(start, i - start)))
             match = assignment_match(text, text.substr(start, i - start), i);
