@@ -141,6 +141,20 @@ def files_benchmarks(args):
             references=[Contender("read sessions, walk media (no metadata, no write)",
                                   [args.pack_floor, str(vorrel)])])
 
+    # Redaction and the budget, each against the same program doing less: the first figure is the cost of the
+    # secret scan (and of replacing what it finds), the second what fitting saves by writing less.
+    compare("generate_context_pack with its secrets redacted (the default), against --no-redact",
+            Contender("vorrel pack PATH --no-redact", [args.cli, "pack", str(vorrel), "--no-redact"], env=cli_env),
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], env=cli_env),
+            runs, "<= 1.15x", lambda r, f, s: r <= 1.15, results)
+    compare("generate_context_pack fitted to 32,000 tokens, against the unlimited pack",
+            Contender("vorrel pack PATH", [args.cli, "pack", str(vorrel)], env=cli_env),
+            Contender("vorrel pack PATH --max-tokens 32000",
+                      [args.cli, "pack", str(vorrel), "--max-tokens", "32000"], env=cli_env),
+            runs, "<= 1.0x", lambda r, f, s: r <= 1.0, results)
+    # The whole pack again, for the in-process scan benchmark that reads it next.
+    run_once([args.cli, "pack", str(vorrel)], env=cli_env)
+
     if not args.repomix:
         return results
     out = Path(args.scratch) / "repomix-output.md"
