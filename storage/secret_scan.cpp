@@ -261,6 +261,14 @@ bool may_start_token(char first, std::size_t length) {
            (first == 'S' && length == 2) || (first == '-' && length == 10);
 }
 
+// The last characters of the names below, either case.
+constexpr std::array<bool, 256> name_ends = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char const c : {'y', 'Y', 't', 'T', 'n', 'N', 'd', 'D'})
+        table[c] = true;
+    return table;
+}();
+
 // Whether a word ends as the name of a secret does: key, secret, token, password, passwd, pwd.
 bool names_a_secret(std::string_view word) {
     switch (lower(word.back())) {
@@ -360,8 +368,12 @@ std::vector<SecretMatch> find_secrets(std::string_view text) {
         }
         std::size_t const start = i;
         i = run_end(text, i, Word);
+        // Most words are neither long enough for a token nor end as a secret's name: two lookups pass them.
+        bool const token_like = may_start_token(c, i - start);
+        if (!token_like && !name_ends[static_cast<unsigned char>(text[i - 1])])
+            continue;
         std::optional<SecretMatch> match;
-        if (may_start_token(c, i - start))
+        if (token_like)
             match = token_match(text, start, i);
         if (!match && names_a_secret(text.substr(start, i - start)))
             match = assignment_match(text, text.substr(start, i - start), i);
