@@ -148,6 +148,9 @@ struct LiveWatch::Root {
     std::set<fs::path> folders;
     QTimer quiet;
     QElapsedTimer since_first;
+    // The files the changes being gathered touched, until they are more than a save touches: a burst.
+    std::set<std::string> touched;
+    bool burst = false;
     bool polling = false;
     QTimer poll_timer;
     Fingerprints seen;
@@ -303,11 +306,11 @@ void LiveWatch::read_events() {
         if (event.folder_appeared && root->what == WatchedFolder::Vorrel &&
             !add_tree(*root, event.folder / event.name))
             start_polling(*root);
-        note(*root, kinds);
+        note(*root, kinds, (event.folder / event.name).native());
     }
 }
 
-void LiveWatch::note(Root& root, ChangeKinds kinds) {
+void LiveWatch::note(Root& root, ChangeKinds kinds, std::string_view file) {
     bool any = false;
     for (auto const& [window, listener] : root.listeners) {
         if (m_writing.contains(window))
@@ -317,11 +320,18 @@ void LiveWatch::note(Root& root, ChangeKinds kinds) {
     }
     if (!any)
         return;
-    if (!root.quiet.isActive())
+    if (!root.quiet.isActive()) {
         root.since_first.start();
+        root.touched.clear();
+        root.burst = false;
+    }
+    // A change without a file (a poll, lost events) may be anything: it waits as a burst does.
+    if (!root.burst && !file.empty())
+        root.touched.emplace(file);
+    root.burst = root.burst || file.empty() || root.touched.size() > m_options.burst_files;
+    auto const quiet = root.burst ? m_options.quiet : m_options.first_quiet;
     auto const left = m_options.longest.count() - root.since_first.elapsed();
-    root.quiet.start(
-        static_cast<int>(std::max<long long>(0, std::min<long long>(m_options.quiet.count(), left))));
+    root.quiet.start(static_cast<int>(std::max<long long>(0, std::min<long long>(quiet.count(), left))));
 }
 
 void LiveWatch::deliver(Root& root) {

@@ -43,7 +43,11 @@ ChangeKinds change_kind(WatchedFolder what, std::filesystem::path const& root,
 
 struct WatchOptions {
     // Changes are told once the folder has been quiet this long, or this long after the first of them
-    // at the latest, so a sync writing files for seconds still shows on the way.
+    // at the latest, so a sync writing files for seconds still shows on the way. A change of a few files (a
+    // save: the file, its temporary and a backup) is told after the short quiet; once more files than that
+    // have changed it is a burst, and the long quiet gathers the rest of it into one notice.
+    std::chrono::milliseconds first_quiet{30};
+    std::size_t burst_files = 3;
     std::chrono::milliseconds quiet{150};
     std::chrono::milliseconds longest{1000};
     // Without the system's notices the folders are looked at this often.
@@ -81,7 +85,7 @@ class LiveWatch final : public QObject {
     struct Root;
 
     void read_events();
-    void note(Root& root, ChangeKinds kinds);
+    void note(Root& root, ChangeKinds kinds, std::string_view file = {});
     void deliver(Root& root);
     bool add_tree(Root& root, std::filesystem::path const& folder);
     void start_polling(Root& root);

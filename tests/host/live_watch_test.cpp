@@ -133,6 +133,33 @@ TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
     EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
 }
 
+TEST(LiveWatch, ASaveIsToldAfterTheShortQuietAndABurstAfterTheLongOne) {
+    using namespace std::chrono_literals;
+    // Quiets far apart, so the one a change waited for shows on a loaded machine.
+    WatchOptions const options{.first_quiet = 20ms, .quiet = 2500ms, .longest = 20s};
+    Fixture fixture;
+    LiveWatch live(options);
+    QObject window;
+    Told told;
+    live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+
+    // A save as editors make it: a temporary file renamed over the document.
+    write(fixture.vorrel / "sessions" / "one.md.tmp", "# One, saved\n");
+    fs::rename(fixture.vorrel / "sessions" / "one.md.tmp", fixture.vorrel / "sessions" / "one.md");
+    EXPECT_TRUE(events_until([&] { return !told.notices.empty(); }, 1500));
+    EXPECT_EQ(told.notices, std::vector<Names>{{"sessions"}});
+
+    // More files than a save touches: told once, when they are over.
+    told.notices.clear();
+    for (int i = 0; i < 20; ++i)
+        write(fixture.vorrel / "sessions" / ("b" + std::to_string(i) + ".md"), "# B\n");
+    events_for(1500);
+    EXPECT_TRUE(told.notices.empty());
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    events_for(300);
+    EXPECT_EQ(told.notices, std::vector<Names>{{"sessions"}});
+}
+
 TEST(LiveWatch, AWindowsOwnWriteIsToldOnlyToTheOthers) {
     Fixture fixture;
     LiveWatch live;
