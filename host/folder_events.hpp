@@ -20,6 +20,7 @@ struct FolderEvent {
 
 // The system's own notices of changes in folders (inotify on Linux), one folder at a time, not recursive.
 // Read without blocking when `descriptor` is readable. Systems without one give none: the watcher polls.
+// Folders may be added and removed from any thread.
 class FolderEvents {
   public:
     enum class Added { Yes, Limit, Failed };

@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,8 @@ struct WatchOptions {
 
 // Watches the folders that windows show and tells each window which parts changed. A folder is watched from
 // the first window on it to the last; a window's own writes are not told back to it (the page reloads after
-// them itself). Lives on the GUI thread.
+// them itself). Lives on the GUI thread; the walks of the media tree and the polls run on a thread of their
+// own, so a large tree never holds the windows up.
 class LiveWatch final : public QObject {
     Q_OBJECT
 
@@ -80,18 +84,26 @@ class LiveWatch final : public QObject {
     // The folders held in the system's watch list.
     std::size_t system_watches() const { return m_events ? m_events->watch_count() : 0; }
     bool polling(std::filesystem::path const& folder) const;
+    // No walk or poll is under way.
+    bool settled() const;
 
   private:
     struct Root;
+    struct Walked;
 
     void read_events();
-    void note(Root& root, ChangeKinds kinds, std::string_view file = {});
+    void note(Root& root, ChangeKinds kinds, std::string_view file = {},
+              std::set<QObject const*> const& quiet_windows = {});
     void deliver(Root& root);
-    bool add_tree(Root& root, std::filesystem::path const& folder);
+    bool add_tree(Root& root, std::filesystem::path const& folder, bool told_late);
+    void walked(Walked const& walk);
     void start_polling(Root& root);
     void poll(Root& root);
+    void polled(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive,
+                std::map<ChangeKinds, std::uint64_t> const& now);
     void drop_watches(Root& root);
     Root* root_of(std::filesystem::path const& folder);
+    Root* live_root(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive);
 
     WatchOptions m_options;
     std::unique_ptr<FolderEvents> m_events;
@@ -100,6 +112,8 @@ class LiveWatch final : public QObject {
     std::map<QObject const*, std::filesystem::path> m_window_root;
     std::map<QObject const*, int> m_writing;
     bool m_told_polling = false;
+    // One thread: walks and polls in turn.
+    QThreadPool m_walks;
 };
 
 } // namespace vorrel::host

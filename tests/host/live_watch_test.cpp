@@ -96,6 +96,7 @@ TEST(LiveWatch, EachKindOfChangeIsToldAsItsPart) {
         QObject window;
         Told told;
         live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
         c.change(fixture.vorrel);
         ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
         events_for(300);
@@ -109,6 +110,7 @@ TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
     QObject window;
     Told told;
     live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    ASSERT_TRUE(events_until([&] { return live.settled(); }));
     // Files of a folder the vorrel does not show are no news.
     write(fixture.vorrel / "README.md", "changed");
     events_for(400);
@@ -129,6 +131,16 @@ TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
     // The folder that came with the burst is watched too.
     told.notices.clear();
     write(fixture.vorrel / "media" / "new" / "late.png", "png");
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
+
+    // A tree moved in whole is watched at every depth, once its folders are walked.
+    fs::create_directories(fixture.box.home.path() / "tree" / "a" / "b");
+    fs::rename(fixture.box.home.path() / "tree", fixture.vorrel / "media" / "tree");
+    ASSERT_TRUE(events_until([&] { return live.settled() && live.system_watches() == 9u; }));
+    told.notices.clear();
+    events_for(300);
+    write(fixture.vorrel / "media" / "tree" / "a" / "b" / "deep.png", "png");
     ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
     EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
 }
@@ -236,6 +248,9 @@ TEST(LiveWatch, WatchingStopsWithTheLastWindowOnTheFolder) {
         QObject first, second;
         live.watch(&first, fixture.vorrel, WatchedFolder::Vorrel, first_told.listener());
         live.watch(&second, fixture.vorrel, WatchedFolder::Vorrel, second_told.listener());
+        // The media tree's folders are walked on the other thread, never while the window waits.
+        EXPECT_FALSE(live.settled());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
         // The vorrel, its sessions, notes and media folders and the one media subfolder.
         EXPECT_EQ(live.system_watches(), 5u);
         live.unwatch(&first);
@@ -270,6 +285,9 @@ TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
     EXPECT_EQ(live.system_watches(), 0u);
     EXPECT_NE(said.find("limit of file watches"), std::string::npos) << said;
     EXPECT_EQ(said.find("limit of file watches"), said.rfind("limit of file watches")) << said;
+    // The polls' first look, on the other thread, is what later ones compare with.
+    EXPECT_FALSE(live.settled());
+    ASSERT_TRUE(events_until([&] { return live.settled(); }));
 
     write(fixture.vorrel / "sessions" / "one.md", "longer now\n", std::ios::app);
     write(fixture.vorrel / "media" / "photos" / "b.png", "png");
