@@ -267,6 +267,54 @@ TEST(SearchVorrel, FollowsFilesChangedBehindItsBack) {
     EXPECT_TRUE(f.found("torque").empty());
 }
 
+TEST(SearchVorrel, EveryFileOfALargeVorrelIsFoundUnderItsOwnName) {
+    // Enough files that they are read on the index's reading thread, first all new, then all changed.
+    Fixture f;
+    constexpr int count = 150;
+    auto const word = [](char const* stem, int i) { return std::string(stem) + std::to_string(1000 + i); };
+    std::vector<fs::path> sessions, media;
+    for (int i = 0; i < count; ++i) {
+        sessions.push_back(write_session(f.vorrel, "Entry " + std::to_string(i), 1710000000 + i, "Other",
+                                         "Notes with " + word("alpha", i) + "."));
+        media.push_back(f.vorrel / "media" / "photos" / "1710000000" / (word("shot", i) + ".jpg"));
+        write_all(media.back(), "jpeg");
+        EXPECT_TRUE(
+            storage::write_media_metadata(media.back(), {"Shot " + std::to_string(i), word("caption", i)}));
+    }
+    // Older than the clock's last tick, so each search after the first reads nothing again.
+    auto const settled = [&] {
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            testing::set_modified_seconds(sessions[i], 1600000000);
+            testing::set_modified_seconds(storage::media_metadata_path(media[i]), 1600000000);
+        }
+    };
+    settled();
+    auto const each_found = [&](char const* session_stem, char const* media_stem) {
+        // The first, the last, and others between, in the reading thread's order and out of it.
+        for (int const i : {0, 1, 63, 64, 65, 97, 128, count - 2, count - 1}) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(f.found(word(session_stem, i)),
+                      std::vector<std::string>{"session:Entry " + std::to_string(i)});
+            EXPECT_EQ(f.found(word(media_stem, i)),
+                      std::vector<std::string>{"media:Shot " + std::to_string(i)});
+        }
+    };
+    each_found("alpha", "caption");
+
+    for (int i = 0; i < count; ++i) {
+        write_all(sessions[static_cast<std::size_t>(i)],
+                  storage::render_session("Entry " + std::to_string(i), 1710000000 + i, "Other",
+                                          {{"Notes", "Rewritten as " + word("beta", i) + "."}}, {})
+                      .text);
+        EXPECT_TRUE(storage::write_media_metadata(media[static_cast<std::size_t>(i)],
+                                                  {"Shot " + std::to_string(i), word("label", i)}));
+    }
+    settled();
+    each_found("beta", "label");
+    EXPECT_TRUE(f.found(word("alpha", 7)).empty());
+    EXPECT_TRUE(f.found(word("caption", 7)).empty());
+}
+
 TEST(SearchVorrel, KeepsItsIndexInTheCacheFolderOnly) {
     Fixture f;
     std::map<std::string, std::uintmax_t> before;
