@@ -98,6 +98,12 @@ class Scan {
         : m_vorrel(vorrel), m_text(platform::utf8_of(vorrel)),
           m_prefix(platform::joined_path(m_text, "").size()) {}
 
+    // The starting notes alone.
+    Result<std::vector<Found>> notes_only() {
+        TRY(notes());
+        return std::move(m_found);
+    }
+
     // The media tree, the largest part, is walked on a thread of its own beside the other folders.
     Result<std::vector<Found>> run() {
         std::vector<Found> media_found;
@@ -393,15 +399,21 @@ std::string hex_hash(std::string_view bytes) {
     return out;
 }
 
-// One lock per index file: the host answers reading commands on several threads.
-std::mutex& lock_of(fs::path const& file) {
+// One lock per index file: the host answers reading commands on several threads. With it, the count of
+// changes a witness had seen when this process last compared every file with the index.
+struct IndexSlot {
+    std::mutex lock;
+    std::optional<std::uint64_t> compared_at;
+};
+
+IndexSlot& slot_of(fs::path const& file) {
     static std::mutex guard;
-    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    static std::map<std::string, std::unique_ptr<IndexSlot>> slots;
     std::lock_guard const held(guard);
-    auto& lock = locks[platform::utf8_of(file)];
-    if (!lock)
-        lock = std::make_unique<std::mutex>();
-    return *lock;
+    auto& slot = slots[platform::utf8_of(file)];
+    if (!slot)
+        slot = std::make_unique<IndexSlot>();
+    return *slot;
 }
 
 void remove_index_files(fs::path const& file) {
@@ -417,8 +429,8 @@ class Index {
     Index(Database& db, std::string const& owner) : m_db(db), m_owner(owner) {}
 
     // Makes the tables, or keeps them when they are this version's and this vorrel's; anything else is
-    // emptied first.
-    Result<void> prepare() {
+    // emptied first. True when the tables were kept.
+    Result<bool> prepare() {
         for (int attempt = 0; attempt < 2; ++attempt) {
             TRY(m_db.execute("BEGIN IMMEDIATE"));
             auto const state = inspect();
@@ -426,15 +438,18 @@ class Index {
                 (void)m_db.execute("ROLLBACK");
                 return Error{state.error()};
             }
-            if (*state == State::Current)
-                return m_db.execute("COMMIT");
+            if (*state == State::Current) {
+                TRY(m_db.execute("COMMIT"));
+                return true;
+            }
             if (*state == State::Empty) {
                 auto created = create();
                 if (!created) {
                     (void)m_db.execute("ROLLBACK");
-                    return created;
+                    return Error{created.error()};
                 }
-                return m_db.execute("COMMIT");
+                TRY(m_db.execute("COMMIT"));
+                return false;
             }
             TRY(m_db.execute("ROLLBACK"));
             TRY(reset());
@@ -442,11 +457,15 @@ class Index {
         return Error{"Search index could not be started again."};
     }
 
-    // What the index holds: each file's record by its path.
+    // What the index holds: each file's record by its path; of one kind only when `only` says which.
     using Records = std::unordered_map<std::string, Indexed>;
-    Result<Records> records() {
+    Result<Records> records(std::optional<Kind> only = std::nullopt) {
         Records indexed;
-        auto rows = TRY(m_db.prepare("SELECT path, id, size, modified, size2, modified2 FROM files"));
+        auto rows = TRY(m_db.prepare(only ? "SELECT path, id, size, modified, size2, modified2 FROM files "
+                                            "WHERE kind = ?1"
+                                          : "SELECT path, id, size, modified, size2, modified2 FROM files"));
+        if (only)
+            rows.bind(1, static_cast<std::int64_t>(*only));
         while (TRY(rows.step()))
             indexed.emplace(
                 std::string(rows.text(0)),
@@ -457,12 +476,13 @@ class Index {
     // Brings the index up to date with the files found now, against the records read before. Only when
     // something changed does it take the write lock, and then it compares again: another process may have
     // done the work meanwhile.
-    Result<void> refresh(std::vector<Found> const& found, Records held, fs::path const& vorrel) {
+    Result<void> refresh(std::vector<Found> const& found, Records held, fs::path const& vorrel,
+                         std::optional<Kind> only = std::nullopt) {
         auto work = compare(found, std::move(held));
         if (work.empty())
             return {};
         TRY(m_db.execute("BEGIN IMMEDIATE"));
-        auto applied = apply(found, vorrel);
+        auto applied = apply(found, vorrel, only);
         if (!applied) {
             (void)m_db.execute("ROLLBACK");
             return applied;
@@ -560,8 +580,8 @@ class Index {
         return work;
     }
 
-    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel) {
-        auto const work = compare(found, TRY(records()));
+    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel, std::optional<Kind> only) {
+        auto const work = compare(found, TRY(records(only)));
         auto remove_file = TRY(m_db.prepare("DELETE FROM files WHERE id = ?1"));
         auto remove_text = TRY(m_db.prepare("DELETE FROM docs WHERE rowid = ?1"));
         auto add_file = TRY(m_db.prepare("INSERT INTO files(path, kind, size, modified, size2, modified2, "
@@ -624,9 +644,24 @@ class Index {
     std::string const& m_owner;
 };
 
+Result<std::vector<Hit>> query_or_plain(Index& index, Database& db, std::string const& expression,
+                                        std::size_t limit, fs::path const& vorrel) {
+    auto hits = index.query(expression, limit, vorrel);
+    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
+        return hits;
+    // The expression is built to parse; should the search language still refuse it, the user's text is
+    // searched again as plain words.
+    std::string plain = expression;
+    for (char& c : plain)
+        if (c == '"' || c == '*')
+            c = ' ';
+    auto again = index.query(match_expression(plain + " "), limit, vorrel);
+    return again ? std::move(again) : Result<std::vector<Hit>>(std::vector<Hit>{});
+}
+
 Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::string const& owner,
-                                     fs::path const& vorrel, std::string const& expression,
-                                     std::size_t limit) {
+                                     fs::path const& vorrel, std::string const& expression, std::size_t limit,
+                                     platform::ChangeWitness const* changes, IndexSlot& slot) {
     db = TRY(Database::open(file));
     // Another process (the command-line program beside the desktop one) may hold the write lock a while.
     sqlite3_busy_timeout(db.handle(), 10'000);
@@ -640,26 +675,29 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
     // rather than spilling and rewriting them as the full-text index merges its segments.
     TRY(db.execute("PRAGMA cache_size = -65536"));
+    // Taken before anything is looked at: a change from now on moves it, and the next search looks again.
+    auto const seen = changes ? changes->changes_seen(platform::path_from_utf8(owner)) : std::nullopt;
+    Index index(db, owner);
+    if (seen && seen == slot.compared_at) {
+        // Nothing changed under the watched folders since every file was compared: the starting notes,
+        // in folders the watch leaves out, are the only ones to compare.
+        if (TRY(index.prepare())) {
+            auto const found = TRY(Scan(vorrel).notes_only());
+            TRY(index.refresh(found, TRY(index.records(Kind::Note)), vorrel, Kind::Note));
+            return query_or_plain(index, db, expression, limit, vorrel);
+        }
+    }
+    slot.compared_at.reset();
     // The folders are looked at on another thread while the index is opened and its records read.
     std::optional<Result<std::vector<Found>>> scanned;
     std::jthread scanning([&] { scanned = Scan(vorrel).run(); });
-    Index index(db, owner);
     auto held = index.prepare();
     auto records = held ? index.records() : Result<Index::Records>(Error{held.error()});
     scanning.join();
     auto const found = TRY(std::move(*scanned));
     TRY(index.refresh(found, TRY(std::move(records)), vorrel));
-    auto hits = index.query(expression, limit, vorrel);
-    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
-        return hits;
-    // The expression is built to parse; should the search language still refuse it, the user's text is
-    // searched again as plain words.
-    std::string plain = expression;
-    for (char& c : plain)
-        if (c == '"' || c == '*')
-            c = ' ';
-    auto again = index.query(match_expression(plain + " "), limit, vorrel);
-    return again ? std::move(again) : Result<std::vector<Hit>>(std::vector<Hit>{});
+    slot.compared_at = seen;
+    return query_or_plain(index, db, expression, limit, vorrel);
 }
 
 } // namespace
@@ -684,7 +722,8 @@ Result<fs::path> index_file(platform::Environment const& environment, fs::path c
 }
 
 Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment, fs::path const& vorrel,
-                                       std::string_view query, std::size_t limit) {
+                                       std::string_view query, std::size_t limit,
+                                       platform::ChangeWitness const* changes) {
     std::string const expression = match_expression(query);
     // A vorrel that is not there yet has nothing to find, and gets no index.
     if (expression.empty() || limit == 0 || !platform::can_examine(vorrel))
@@ -694,10 +733,11 @@ Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment,
     auto const file = TRY(index_file(environment, real));
     TRY(platform::create_folders(file.parent_path()));
 
-    std::lock_guard const held(lock_of(file));
+    IndexSlot& slot = slot_of(file);
+    std::lock_guard const held(slot.lock);
     for (int attempt = 0;; ++attempt) {
         Database db;
-        auto hits = search_once(db, file, owner, vorrel, expression, limit);
+        auto hits = search_once(db, file, owner, vorrel, expression, limit, changes, slot);
         if (hits || attempt > 0 || !db.damaged())
             return hits;
         // A damaged index is derived data: it is thrown away and built again.

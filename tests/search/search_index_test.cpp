@@ -315,6 +315,43 @@ TEST(SearchVorrel, EveryFileOfALargeVorrelIsFoundUnderItsOwnName) {
     EXPECT_TRUE(f.found(word("caption", 7)).empty());
 }
 
+TEST(SearchVorrel, LooksOnlyAtTheStartingNotesWhileAWitnessSawNoChange) {
+    struct Witness final : platform::ChangeWitness {
+        std::optional<std::uint64_t> seen = 1;
+        std::optional<std::uint64_t> changes_seen(fs::path const&) const override { return seen; }
+    } witness;
+    Fixture f;
+    f.box.services.changes = &witness;
+    auto const rewrite = [&](std::string_view word) {
+        write_all(f.gearbox, storage::render_session("Gearbox", 1700000400, "Design",
+                                                     {{"Notes", "Picked the " + std::string(word) + "."}}, {})
+                                 .text);
+    };
+    ASSERT_EQ(f.found("ratio"), std::vector<std::string>{"session:Gearbox"});
+
+    // Vouched for: a session changed behind the witness's back is not looked at, a starting note is.
+    rewrite("pinion");
+    write_all(f.vorrel / "cad" / "CAD_NOTES.md", "# CAD NOTES\n\nOnshape sketch of the arm.\n");
+    EXPECT_TRUE(f.found("pinion").empty());
+    EXPECT_EQ(f.found("onshape"), std::vector<std::string>{"note:CAD_NOTES.md"});
+
+    // Once the witness saw a change, or cannot say, every file is compared again.
+    witness.seen = 2;
+    EXPECT_EQ(f.found("pinion"), std::vector<std::string>{"session:Gearbox"});
+    witness.seen.reset();
+    rewrite("sprocket");
+    EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
+
+    // An index made again from nothing is built from the files, whatever the witness says.
+    witness.seen = 3;
+    EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
+    rewrite("chain");
+    auto const index = index_file(f.box.environment, fs::canonical(f.vorrel));
+    ASSERT_TRUE(index);
+    fs::remove(*index);
+    EXPECT_EQ(f.found("chain"), std::vector<std::string>{"session:Gearbox"});
+}
+
 TEST(SearchVorrel, KeepsItsIndexInTheCacheFolderOnly) {
     Fixture f;
     std::map<std::string, std::uintmax_t> before;
