@@ -36,6 +36,8 @@ class FolderEvents {
     virtual Added add(std::filesystem::path const& folder) = 0;
     virtual void remove(std::filesystem::path const& folder) = 0;
     virtual std::vector<FolderEvent> read() = 0;
+    // Events wait to be read.
+    virtual bool pending() const = 0;
     virtual std::size_t watch_count() const = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -82,6 +83,11 @@ class Inotify final : public FolderEvents {
             }
         }
         return out;
+    }
+
+    bool pending() const override {
+        pollfd waiting{.fd = m_fd, .events = POLLIN, .revents = 0};
+        return ::poll(&waiting, 1, 0) != 0;
     }
 
     std::size_t watch_count() const override {

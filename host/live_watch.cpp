@@ -196,7 +196,17 @@ struct LiveWatch::Walked {
     bool told_late = false;
 };
 
-LiveWatch::LiveWatch(WatchOptions options, QObject* parent) : QObject(parent), m_options(options) {
+std::optional<std::uint64_t> WatchedChanges::changes_seen(fs::path const& folder) const {
+    std::lock_guard const held(m_lock);
+    auto const found = m_counts.find(folder);
+    // An event not read yet may be of this folder.
+    if (!m_events || found == m_counts.end() || !found->second.sure || m_events->pending())
+        return std::nullopt;
+    return found->second.changes;
+}
+
+LiveWatch::LiveWatch(WatchOptions options, QObject* parent, WatchedChanges* changes)
+    : QObject(parent), m_options(options), m_changes(changes) {
     m_walks.setMaxThreadCount(1);
 }
 
@@ -205,6 +215,20 @@ LiveWatch::~LiveWatch() {
         *root->alive = false;
     m_walks.clear();
     m_walks.waitForDone();
+    if (m_changes) {
+        std::lock_guard const held(m_changes->m_lock);
+        m_changes->m_events = nullptr;
+        m_changes->m_counts.clear();
+    }
+}
+
+void LiveWatch::count_change(Root const& root) {
+    if (!m_changes)
+        return;
+    std::lock_guard const held(m_changes->m_lock);
+    auto& count = m_changes->m_counts[root.path];
+    ++count.changes;
+    count.sure = m_events && !root.polling && root.walks == 0;
 }
 
 bool LiveWatch::settled() const {
@@ -237,6 +261,10 @@ void LiveWatch::watch(QObject const* window, fs::path const& folder, WatchedFold
         connect(&root.poll_timer, &QTimer::timeout, this, [this, &root] { poll(root); });
         if (!m_events)
             m_events = FolderEvents::create(m_options.watch_limit);
+        if (m_events && m_changes) {
+            std::lock_guard const held(m_changes->m_lock);
+            m_changes->m_events = m_events.get();
+        }
         if (m_events && !m_notifier) {
             m_notifier = new QSocketNotifier(m_events->descriptor(), QSocketNotifier::Read, this);
             connect(m_notifier, &QSocketNotifier::activated, this, [this] { read_events(); });
@@ -247,6 +275,7 @@ void LiveWatch::watch(QObject const* window, fs::path const& folder, WatchedFold
                 watched = watched && add_tree(root, folder / part, false);
         if (!watched)
             start_polling(root);
+        count_change(root);
     }
     slot->listeners[window] = std::move(listener);
     m_window_root[window] = folder;
@@ -268,6 +297,10 @@ void LiveWatch::unwatch(QObject const* window) {
     // The last window on the folder is gone: so is the watch.
     *root->second->alive = false;
     drop_watches(*root->second);
+    if (m_changes) {
+        std::lock_guard const held(m_changes->m_lock);
+        m_changes->m_counts.erase(root->first);
+    }
     m_roots.erase(root);
 }
 
@@ -304,6 +337,7 @@ bool LiveWatch::add_tree(Root& root, fs::path const& folder, bool told_late) {
         return true;
     // The folders below, thousands in a large library, are walked on the other thread.
     ++root.walks;
+    count_change(root);
     auto walk = std::make_shared<Walked>();
     walk->root = root.path;
     walk->alive = root.alive;
@@ -318,8 +352,11 @@ bool LiveWatch::add_tree(Root& root, fs::path const& folder, bool told_late) {
 
 void LiveWatch::walked(Walked const& walk) {
     Root* root = live_root(walk.root, walk.alive);
-    if (root)
+    if (root) {
         --root->walks;
+        // What came into the folders before they were watched is found by comparing every file again.
+        count_change(*root);
+    }
     // A root gone meanwhile hands its watches to the one that watches the same folder again, if any.
     Root* owner = root;
     if (!owner)
@@ -349,6 +386,7 @@ void LiveWatch::drop_watches(Root& root) {
 void LiveWatch::start_polling(Root& root) {
     drop_watches(root);
     root.polling = true;
+    count_change(root);
     // The first poll only takes the fingerprints that later ones compare with.
     root.seen_once = false;
     poll(root);
@@ -415,8 +453,15 @@ LiveWatch::Root* LiveWatch::root_of(fs::path const& folder) {
 void LiveWatch::read_events() {
     if (!m_events)
         return;
+    // Events read and not yet counted must not look like no change to a search on another thread; neither
+    // may a folder that appeared and is not watched yet.
+    std::unique_lock<std::recursive_mutex> held;
+    if (m_changes)
+        held = std::unique_lock(m_changes->m_lock);
     for (auto const& event : m_events->read()) {
         if (event.overflow) {
+            for (auto& [path, root] : m_roots)
+                count_change(*root);
             for (auto& [path, root] : m_roots)
                 note(*root, root->what == WatchedFolder::Workspace ? bit(ChangeKind::Vorrels)
                                                                    : every_kind & ~bit(ChangeKind::Vorrels));
@@ -425,6 +470,7 @@ void LiveWatch::read_events() {
         Root* root = root_of(event.folder);
         if (!root || root->polling)
             continue;
+        count_change(*root);
         ChangeKinds const kinds = change_kind(root->what, root->path, event.folder, event.name);
         if (kinds == 0)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/folder_events.hpp"
+#include "platform/services.hpp"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,6 +16,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +61,25 @@ struct WatchOptions {
     std::size_t watch_limit = std::numeric_limits<std::size_t>::max();
 };
 
+// What the watcher has seen change, for commands on other threads: a count of changes for each watched
+// folder, given only while its watch sees every change (not while its tree is still being walked, nor when
+// it is polled) and no events wait to be read. It outlives the watcher, which empties it as it goes.
+class WatchedChanges final : public platform::ChangeWitness {
+  public:
+    std::optional<std::uint64_t> changes_seen(std::filesystem::path const& folder) const override;
+
+  private:
+    friend class LiveWatch;
+    struct Count {
+        std::uint64_t changes = 0;
+        bool sure = false;
+    };
+    // Held by the watcher while it reads events and acts on them.
+    mutable std::recursive_mutex m_lock;
+    FolderEvents const* m_events = nullptr;
+    std::map<std::filesystem::path, Count> m_counts;
+};
+
 // Watches the folders that windows show and tells each window which parts changed. A folder is watched from
 // the first window on it to the last; a window's own writes are not told back to it (the page reloads after
 // them itself). Lives on the GUI thread; the walks of the media tree and the polls run on a thread of their
@@ -68,7 +90,8 @@ class LiveWatch final : public QObject {
   public:
     using Listener = std::function<void(ChangeKinds)>;
 
-    explicit LiveWatch(WatchOptions options = {}, QObject* parent = nullptr);
+    explicit LiveWatch(WatchOptions options = {}, QObject* parent = nullptr,
+                       WatchedChanges* changes = nullptr);
     ~LiveWatch() override;
 
     // `window` watches `folder` (a real path) from now on, in place of what it watched before.
@@ -102,10 +125,13 @@ class LiveWatch final : public QObject {
     void polled(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive,
                 std::map<ChangeKinds, std::uint64_t> const& now);
     void drop_watches(Root& root);
+    // Counts a change of `root` for the witness, and whether it sees every change now.
+    void count_change(Root const& root);
     Root* root_of(std::filesystem::path const& folder);
     Root* live_root(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive);
 
     WatchOptions m_options;
+    WatchedChanges* m_changes;
     std::unique_ptr<FolderEvents> m_events;
     QSocketNotifier* m_notifier = nullptr;
     std::map<std::filesystem::path, std::unique_ptr<Root>> m_roots;

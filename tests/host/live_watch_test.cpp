@@ -305,6 +305,64 @@ TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
     EXPECT_TRUE(told.notices.empty());
 }
 
+TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
+    Fixture fixture;
+    WatchedChanges changes;
+    std::optional<std::uint64_t> seen;
+    {
+        LiveWatch live({}, nullptr, &changes);
+        QObject window;
+        Told told;
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        // Its media tree is not watched yet.
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
+        seen = changes.changes_seen(fixture.vorrel);
+        ASSERT_TRUE(seen);
+        events_for(100);
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), seen);
+
+        // A change waiting to be read makes it unsure; once read, the count has moved. A file of no part
+        // the windows show (a starting note, the readme) counts too.
+        for (auto const& file : {fs::path("sessions") / "one.md", fs::path("README.md")}) {
+            SCOPED_TRACE(file.string());
+            write(fixture.vorrel / file, "more\n", std::ios::app);
+            EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+            events_for(50);
+            auto const now = changes.changes_seen(fixture.vorrel);
+            ASSERT_TRUE(now);
+            EXPECT_NE(now, seen);
+            seen = now;
+        }
+        // A folder that came in is walked before the count is sure again.
+        fs::create_directories(fixture.box.home.path() / "tree" / "a");
+        fs::rename(fixture.box.home.path() / "tree", fixture.vorrel / "media" / "tree");
+        ASSERT_TRUE(events_until([&] { return live.settled() && changes.changes_seen(fixture.vorrel); }));
+        EXPECT_NE(changes.changes_seen(fixture.vorrel), seen);
+
+        live.unwatch(&window);
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
+        EXPECT_TRUE(changes.changes_seen(fixture.vorrel));
+    }
+    // The watcher is gone.
+    EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+
+    // Polled folders are never vouched for.
+    LiveWatch polled(WatchOptions{.poll_every = std::chrono::milliseconds(100), .watch_limit = 1}, nullptr,
+                     &changes);
+    QObject window;
+    Told told;
+    ::testing::internal::CaptureStderr();
+    polled.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    (void)::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(events_until([&] { return polled.settled(); }));
+    EXPECT_TRUE(polled.polling(fixture.vorrel));
+    EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+}
+
 TEST(LiveWatch, TheWorkspaceListFollowsVorrelFolders) {
     Fixture fixture;
     LiveWatch live;
