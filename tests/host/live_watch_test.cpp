@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -361,6 +362,35 @@ TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
     ASSERT_TRUE(events_until([&] { return polled.settled(); }));
     EXPECT_TRUE(polled.polling(fixture.vorrel));
     EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+}
+
+TEST(LiveWatch, AWindowsSearchAsksTheWitnessWhatChanged) {
+    struct Asked final : platform::ChangeWitness {
+        mutable std::atomic<int> times = 0;
+        std::optional<std::uint64_t> changes_seen(fs::path const&) const override {
+            ++times;
+            return std::nullopt;
+        }
+    } witness;
+    Fixture fixture;
+    fixture.box.services.changes = &witness;
+    AnswerStore answers;
+    CallLanes lanes;
+    struct NoWindows final : WindowOpener {
+        void open_window(WindowRequest const&, bool) override {}
+    } windows;
+    BridgeHost host{fixture.box.services, lanes, answers, windows};
+    Bridge window(host, "vorrel-a", nullptr);
+    QString answer;
+    QObject::connect(&window, &Bridge::answered,
+                     [&](int, QString const& envelope, QString const&) { answer = envelope; });
+    window.call(
+        1, QStringLiteral("search_vorrel"),
+        QString::fromStdString(
+            commands::Json{{"path", fixture.vorrel.string()}, {"query", "one"}, {"limit", 5}}.dump()));
+    ASSERT_TRUE(events_until([&] { return !answer.isEmpty(); }));
+    EXPECT_TRUE(answer.contains(QStringLiteral("one.md"))) << answer.toStdString();
+    EXPECT_EQ(witness.times, 1);
 }
 
 TEST(LiveWatch, TheWorkspaceListFollowsVorrelFolders) {
