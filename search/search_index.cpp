@@ -104,19 +104,11 @@ class Scan {
         return std::move(m_found);
     }
 
-    // The media tree, the largest part, is walked on a thread of its own beside the other folders.
     Result<std::vector<Found>> run() {
-        std::vector<Found> media_found;
-        Result<void> walked;
-        {
-            std::jthread const walking([&] { walked = media(media_found); });
-            TRY(sessions());
-            TRY(direction());
-            TRY(notes());
-        }
-        TRY(walked);
-        m_found.insert(m_found.end(), std::make_move_iterator(media_found.begin()),
-                       std::make_move_iterator(media_found.end()));
+        TRY(sessions());
+        TRY(direction());
+        TRY(notes());
+        TRY(media(m_found));
         return std::move(m_found);
     }
 
@@ -222,11 +214,13 @@ class Scan {
             platform::real_location(folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
         if (!workspace)
             return {};
+        std::size_t const first = found.size();
+        visitor.metadata.reserve(found.capacity());
         TRY(platform::walk_tree(platform::utf8_of(folder), visitor, *workspace));
-        for (auto& file : found) {
-            auto const described = visitor.metadata.find(file.key);
+        for (std::size_t i = first; i < found.size(); ++i) {
+            auto const described = visitor.metadata.find(found[i].key);
             if (described != visitor.metadata.end())
-                std::tie(file.size2, file.modified2) = described->second;
+                std::tie(found[i].size2, found[i].modified2) = described->second;
         }
         return {};
     }
@@ -688,14 +682,9 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
         }
     }
     slot.compared_at.reset();
-    // The folders are looked at on another thread while the index is opened and its records read.
-    std::optional<Result<std::vector<Found>>> scanned;
-    std::jthread scanning([&] { scanned = Scan(vorrel).run(); });
-    auto held = index.prepare();
-    auto records = held ? index.records() : Result<Index::Records>(Error{held.error()});
-    scanning.join();
-    auto const found = TRY(std::move(*scanned));
-    TRY(index.refresh(found, TRY(std::move(records)), vorrel));
+    TRY(index.prepare());
+    auto const found = TRY(Scan(vorrel).run());
+    TRY(index.refresh(found, TRY(index.records()), vorrel));
     slot.compared_at = seen;
     return query_or_plain(index, db, expression, limit, vorrel);
 }
