@@ -33,6 +33,22 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
+// The same, thread by thread, summed by the threads' names.
+function threadTicks(pid) {
+  const out = {};
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      out[name] = (out[name] ?? 0) + Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+  return out;
+}
+
 // The watches the host holds in the system, from its inotify descriptors.
 function watchesOf(pid) {
   let watches = 0;
@@ -130,11 +146,19 @@ try {
   const ticksPerSecond = 100;
   const idleSeconds = 10;
   const before = cpuTicks(child.pid);
+  const threadsBefore = threadTicks(child.pid);
   await sleep(idleSeconds * 1000);
   const idleTicks = cpuTicks(child.pid) - before;
+  const threadsAfter = threadTicks(child.pid);
+  const idleThreads = Object.fromEntries(
+    Object.entries(threadsAfter)
+      .map(([name, ticks]) => [name, ticks - (threadsBefore[name] ?? 0)])
+      .filter(([, ticks]) => ticks > 0),
+  );
   report = {
     idle_seconds: idleSeconds,
     idle_host_cpu_percent: (100 * idleTicks) / (ticksPerSecond * idleSeconds),
+    idle_threads: idleThreads,
     watches: watchesOf(child.pid) - watchesBefore,
     mark_bytes: markBytes(),
   };
@@ -182,6 +206,7 @@ console.log(`   session list reload by itself (floor)    ${range(samples.floor)}
 console.log(`   written by another program until painted ${range(samples.subject)}`);
 console.log(`   ratio of medians ${ratio.toFixed(2)}x (goal <= 1.5x)`);
 console.log(`   idle ${report.idle_seconds} s: host processor ${report.idle_host_cpu_percent.toFixed(2)} % (goal 0 %)`);
+console.log(`   idle ticks by thread: ${JSON.stringify(report.idle_threads)} (the GUI thread is named as the program)`);
 console.log(
   `   watching: ${report.watches} system watches` +
     (report.mark_bytes === null ? '' : `, ${((report.watches * report.mark_bytes) / 1024).toFixed(0)} kB of kernel marks (${report.mark_bytes} B each)`),
