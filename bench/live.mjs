@@ -5,6 +5,7 @@
 //
 // usage: node live.mjs --runs N --out FILE --program PROGRAM --home HOME --corpus PATH
 
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
@@ -30,6 +31,22 @@ function cpuTicks(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return Number(fields[11]) + Number(fields[12]);
+}
+
+// The same, thread by thread, summed by the threads' names.
+function threadTicks(pid) {
+  const out = {};
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      out[name] = (out[name] ?? 0) + Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+  return out;
 }
 
 // The watches the host holds in the system, from its inotify descriptors.
@@ -59,7 +76,7 @@ function markBytes() {
   }
 }
 
-const samples = { floor: [], subject: [] };
+const samples = { floor: [], subject: [], grep: [], search: [] };
 const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 180000 });
 const { browser, child } = program;
 let report = {};
@@ -129,16 +146,54 @@ try {
   const ticksPerSecond = 100;
   const idleSeconds = 10;
   const before = cpuTicks(child.pid);
+  const threadsBefore = threadTicks(child.pid);
   await sleep(idleSeconds * 1000);
   const idleTicks = cpuTicks(child.pid) - before;
+  const threadsAfter = threadTicks(child.pid);
+  const idleThreads = Object.fromEntries(
+    Object.entries(threadsAfter)
+      .map(([name, ticks]) => [name, ticks - (threadsBefore[name] ?? 0)])
+      .filter(([, ticks]) => ticks > 0),
+  );
   report = {
     idle_seconds: idleSeconds,
     idle_host_cpu_percent: (100 * idleTicks) / (ticksPerSecond * idleSeconds),
+    idle_threads: idleThreads,
     watches: watchesOf(child.pid) - watchesBefore,
     mark_bytes: markBytes(),
   };
   // The corpus as it was, for the benchmarks after this one.
   for (const file of written) rmSync(file, { force: true });
+
+  // A warm search in the window while the vorrel is watched (the index built and compared once first),
+  // against grep over the sessions, in turn.
+  const search = (query) =>
+    page.evaluate(
+      async (path, query) => {
+        const bridge = await window.__vorrelBridge;
+        const started = performance.now();
+        const answer = await new Promise((r) =>
+          bridge.call('search_vorrel', JSON.stringify({ path, query, limit: 20 }), (text) => r(JSON.parse(text))),
+        );
+        if (!answer.ok) throw new Error(answer.error);
+        return performance.now() - started;
+      },
+      options.corpus,
+      query,
+    );
+  await sleep(2500);
+  await search('nylon');
+  await search('nylon');
+  for (let i = 0; i <= runs; i++) {
+    const started = performance.now();
+    spawnSync('grep', ['-ril', 'nylon', sessions], { stdio: 'ignore' });
+    const grep = performance.now() - started;
+    const searched = await search('nylon');
+    if (i > 0) {
+      samples.grep.push(grep);
+      samples.search.push(searched);
+    }
+  }
 } finally {
   await stopProgram(program);
 }
@@ -146,12 +201,17 @@ try {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const range = (values) => `${Math.min(...values).toFixed(0)} / ${median(values).toFixed(0)} / ${Math.max(...values).toFixed(0)} ms`;
 const ratio = median(samples.subject) / median(samples.floor);
+const searchRatio = median(samples.search) / median(samples.grep);
 console.log(`   session list reload by itself (floor)    ${range(samples.floor)}`);
 console.log(`   written by another program until painted ${range(samples.subject)}`);
 console.log(`   ratio of medians ${ratio.toFixed(2)}x (goal <= 1.5x)`);
 console.log(`   idle ${report.idle_seconds} s: host processor ${report.idle_host_cpu_percent.toFixed(2)} % (goal 0 %)`);
+console.log(`   idle ticks by thread: ${JSON.stringify(report.idle_threads)} (the GUI thread is named as the program)`);
 console.log(
   `   watching: ${report.watches} system watches` +
     (report.mark_bytes === null ? '' : `, ${((report.watches * report.mark_bytes) / 1024).toFixed(0)} kB of kernel marks (${report.mark_bytes} B each)`),
 );
-writeFileSync(options.out, JSON.stringify({ samples, ratio, ...report }, null, 2) + '\n');
+console.log(`   grep -ril nylon sessions/ (floor)          ${range(samples.grep)}`);
+console.log(`   search_vorrel 'nylon' in the window, watched ${range(samples.search)}`);
+console.log(`   ratio of medians ${searchRatio.toFixed(2)}x (goal <= 0.1x)`);
+writeFileSync(options.out, JSON.stringify({ samples, ratio, searchRatio, ...report }, null, 2) + '\n');

@@ -244,24 +244,39 @@ def search_benchmarks(args):
     # Every document the index holds is read whole: the sessions, the media walked with each metadata file.
     read_all = Contender("floor: plain read of every document (sessions, media walk and metadata)",
                          [args.pack_floor, str(vorrel), "--read-metadata"])
+    # Another build of the program (--before), run in the same rounds with an index of its own, shows what a
+    # change did on the same machine at the same load.
+    before_cache = Path(args.scratch) / f"search-cache-before-{count}"
+    before_env = {**env, "XDG_CACHE_HOME": str(before_cache)}
+    before = [args.before, "search", str(vorrel)] if args.before else None
+
+    def before_too(name, argv):
+        return [Contender(f"before: {name}", argv, env=before_env)] if before else []
+
     results = []
     compare(f"first search over {what}, the index built from nothing", read_all,
             Contender("vorrel search PATH WORD, no index", ["sh", "-c", 'rm -rf "$0" && exec "$@"', str(cache),
                                                             *search, args.word], env=env),
-            args.runs, "<= 3x", lambda r, f, s: r <= 3, results)
+            args.runs, "<= 3x", lambda r, f, s: r <= 3, results,
+            references=before_too("no index", ["sh", "-c", 'rm -rf "$0" && exec "$@"', str(before_cache),
+                                               *(before or []), args.word]))
     # Files changed in the last two seconds before a search are read again by the next one; the corpus is
     # older than that by now, and the warm-up round settles the index.
     time.sleep(2.5)
     run_once([*search, args.word], env=env)
+    if before:
+        run_once([*before, args.word], env=before_env)
     compare(f"freshness check over {what}, nothing changed (a word found nowhere)",
             read_all, Contender("vorrel search PATH zqxjv", [*search, "zqxjv"], env=env),
-            args.runs, "<= 0.2x", lambda r, f, s: r <= 0.2, results)
+            args.runs, "<= 0.2x", lambda r, f, s: r <= 0.2, results,
+            references=before_too("zqxjv", [*(before or []), "zqxjv"]))
     compare(f"warm query '{args.word}' over {what}, index current",
             Contender(f"grep -ril {args.word} sessions/", ["grep", "-ril", args.word, str(vorrel / "sessions")]),
             Contender(f"vorrel search PATH {args.word}", [*search, args.word], env=env),
             args.runs, "<= 0.1x", lambda r, f, s: r <= 0.1, results,
             references=[Contender("floor: plain read of the sessions alone",
-                                  [args.pack_floor, str(vorrel), "--sessions-only"])])
+                                  [args.pack_floor, str(vorrel), "--sessions-only"]),
+                        *before_too(args.word, [*(before or []), args.word])])
     for result in results:
         result["sessions"] = count
     if args.baseline and Path(args.baseline).exists():
@@ -392,6 +407,7 @@ def main():
     searching.add_argument("--word", default="nylon")
     searching.add_argument("--runs", type=int, default=7)
     searching.add_argument("--baseline", default="", help="this benchmark's JSON at a smaller corpus")
+    searching.add_argument("--before", default="", help="another build of vorrel, run in the same rounds")
     searching.add_argument("--json", required=True)
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)

@@ -21,7 +21,8 @@ Result<void> search_vorrel(platform::Services& services, Arguments const& args, 
     auto const limit = TRY(args.count("limit"));
     auto const vorrel = TRY(checked_vorrel_path(services, path));
     TRY(check_searched_folders(vorrel));
-    auto const hits = TRY(search::search_vorrel(services.environment, vorrel.path, query, limit));
+    auto const hits =
+        TRY(search::search_vorrel(services.environment, vorrel.path, query, limit, services.changes));
     out.begin_array();
     for (auto const& hit : hits)
         write(out, hit);

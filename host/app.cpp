@@ -121,13 +121,16 @@ int run(int argc, char** argv) {
     platform::Services services{environment, clock, processes, no_file_picker};
     AnswerStore answers;
 
+    // Outlives the watcher and the command threads: a search asks it whether anything changed.
+    WatchedChanges watched_changes;
+    services.changes = &watched_changes;
     int status = 0;
     {
         // Declared before the shell, so that it goes after it: the windows close first, and then every write
         // that was accepted is finished before the program ends.
         CallLanes lanes;
         // Before the shell, so every window's bridge lets go of its watch before the watcher goes.
-        LiveWatch live;
+        LiveWatch live({}, nullptr, &watched_changes);
         Shell shell(services, lanes, answers);
         shell.bridge_host().live = &live;
         // The benchmark of the two ways an answer travels moves the threshold; nothing else does.

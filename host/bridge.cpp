@@ -171,7 +171,8 @@ void Bridge::call(int id, QString const& name_text, QString const& arguments_jso
                  run = std::move(command->run), bare] {
         // The command's own services, with a file dialog owned by the calling window.
         WindowFilePicker picker(*lanes, owner);
-        platform::Services call_services{services->environment, services->clock, services->processes, picker};
+        platform::Services call_services{services->environment, services->clock, services->processes, picker,
+                                         services->changes};
         auto answer = run(call_services);
         *bare = answer.bare;
         return std::move(answer.text);

@@ -20,6 +20,7 @@ struct FolderEvent {
 
 // The system's own notices of changes in folders (inotify on Linux), one folder at a time, not recursive.
 // Read without blocking when `descriptor` is readable. Systems without one give none: the watcher polls.
+// Folders may be added and removed from any thread.
 class FolderEvents {
   public:
     enum class Added { Yes, Limit, Failed };
@@ -35,6 +36,8 @@ class FolderEvents {
     virtual Added add(std::filesystem::path const& folder) = 0;
     virtual void remove(std::filesystem::path const& folder) = 0;
     virtual std::vector<FolderEvent> read() = 0;
+    // Events wait to be read.
+    virtual bool pending() const = 0;
     virtual std::size_t watch_count() const = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <map>
+#include <mutex>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@ class Inotify final : public FolderEvents {
     int descriptor() const override { return m_fd; }
 
     Added add(std::filesystem::path const& folder) override {
+        std::lock_guard const held(m_lock);
         if (m_by_folder.contains(folder))
             return Added::Yes;
         if (m_by_folder.size() >= m_limit)
@@ -37,6 +40,7 @@ class Inotify final : public FolderEvents {
     }
 
     void remove(std::filesystem::path const& folder) override {
+        std::lock_guard const held(m_lock);
         auto const found = m_by_folder.find(folder);
         if (found == m_by_folder.end())
             return;
@@ -52,6 +56,7 @@ class Inotify final : public FolderEvents {
             ssize_t const got = ::read(m_fd, buffer, sizeof buffer);
             if (got <= 0)
                 break;
+            std::lock_guard const held(m_lock);
             for (char const* at = buffer; at < buffer + got;) {
                 auto const* event = reinterpret_cast<inotify_event const*>(at);
                 at += sizeof(inotify_event) + event->len;
@@ -80,11 +85,21 @@ class Inotify final : public FolderEvents {
         return out;
     }
 
-    std::size_t watch_count() const override { return m_by_folder.size(); }
+    bool pending() const override {
+        pollfd waiting{.fd = m_fd, .events = POLLIN, .revents = 0};
+        return ::poll(&waiting, 1, 0) != 0;
+    }
+
+    std::size_t watch_count() const override {
+        std::lock_guard const held(m_lock);
+        return m_by_folder.size();
+    }
 
   private:
     int m_fd;
     std::size_t m_limit;
+    // Folders are added from the thread that walks a tree while events are read on the GUI thread.
+    mutable std::mutex m_lock;
     std::map<int, std::filesystem::path> m_by_watch;
     std::map<std::filesystem::path, int> m_by_folder;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "host/folder_events.hpp"
+#include "platform/services.hpp"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +16,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +49,11 @@ ChangeKinds change_kind(WatchedFolder what, std::filesystem::path const& root,
 
 struct WatchOptions {
     // Changes are told once the folder has been quiet this long, or this long after the first of them
-    // at the latest, so a sync writing files for seconds still shows on the way.
+    // at the latest, so a sync writing files for seconds still shows on the way. A change of a few files (a
+    // save: the file, its temporary and a backup) is told after the short quiet; once more files than that
+    // have changed it is a burst, and the long quiet gathers the rest of it into one notice.
+    std::chrono::milliseconds first_quiet{30};
+    std::size_t burst_files = 3;
     std::chrono::milliseconds quiet{150};
     std::chrono::milliseconds longest{1000};
     // Without the system's notices the folders are looked at this often.
@@ -51,16 +61,37 @@ struct WatchOptions {
     std::size_t watch_limit = std::numeric_limits<std::size_t>::max();
 };
 
+// What the watcher has seen change, for commands on other threads: a count of changes for each watched
+// folder, given only while its watch sees every change (not while its tree is still being walked, nor when
+// it is polled) and no events wait to be read. It outlives the watcher, which empties it as it goes.
+class WatchedChanges final : public platform::ChangeWitness {
+  public:
+    std::optional<std::uint64_t> changes_seen(std::filesystem::path const& folder) const override;
+
+  private:
+    friend class LiveWatch;
+    struct Count {
+        std::uint64_t changes = 0;
+        bool sure = false;
+    };
+    // Held by the watcher while it reads events and acts on them.
+    mutable std::recursive_mutex m_lock;
+    FolderEvents const* m_events = nullptr;
+    std::map<std::filesystem::path, Count> m_counts;
+};
+
 // Watches the folders that windows show and tells each window which parts changed. A folder is watched from
 // the first window on it to the last; a window's own writes are not told back to it (the page reloads after
-// them itself). Lives on the GUI thread.
+// them itself). Lives on the GUI thread; the walks of the media tree and the polls run on a thread of their
+// own, so a large tree never holds the windows up.
 class LiveWatch final : public QObject {
     Q_OBJECT
 
   public:
     using Listener = std::function<void(ChangeKinds)>;
 
-    explicit LiveWatch(WatchOptions options = {}, QObject* parent = nullptr);
+    explicit LiveWatch(WatchOptions options = {}, QObject* parent = nullptr,
+                       WatchedChanges* changes = nullptr);
     ~LiveWatch() override;
 
     // `window` watches `folder` (a real path) from now on, in place of what it watched before.
@@ -76,26 +107,39 @@ class LiveWatch final : public QObject {
     // The folders held in the system's watch list.
     std::size_t system_watches() const { return m_events ? m_events->watch_count() : 0; }
     bool polling(std::filesystem::path const& folder) const;
+    // No walk or poll is under way.
+    bool settled() const;
 
   private:
     struct Root;
+    struct Walked;
 
     void read_events();
-    void note(Root& root, ChangeKinds kinds);
+    void note(Root& root, ChangeKinds kinds, std::string_view file = {},
+              std::set<QObject const*> const& quiet_windows = {});
     void deliver(Root& root);
-    bool add_tree(Root& root, std::filesystem::path const& folder);
+    bool add_tree(Root& root, std::filesystem::path const& folder, bool told_late);
+    void walked(Walked const& walk);
     void start_polling(Root& root);
     void poll(Root& root);
+    void polled(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive,
+                std::map<ChangeKinds, std::uint64_t> const& now);
     void drop_watches(Root& root);
+    // Counts a change of `root` for the witness, and whether it sees every change now.
+    void count_change(Root const& root);
     Root* root_of(std::filesystem::path const& folder);
+    Root* live_root(std::filesystem::path const& folder, std::shared_ptr<std::atomic<bool>> const& alive);
 
     WatchOptions m_options;
+    WatchedChanges* m_changes;
     std::unique_ptr<FolderEvents> m_events;
     QSocketNotifier* m_notifier = nullptr;
     std::map<std::filesystem::path, std::unique_ptr<Root>> m_roots;
     std::map<QObject const*, std::filesystem::path> m_window_root;
     std::map<QObject const*, int> m_writing;
     bool m_told_polling = false;
+    // One thread: walks and polls in turn.
+    QThreadPool m_walks;
 };
 
 } // namespace vorrel::host

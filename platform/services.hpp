@@ -60,11 +60,23 @@ class FilePicker {
     virtual Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) = 0;
 };
 
+// One who watches folders for changes (the desktop program) and can vouch that nothing changed in one
+// between two moments.
+class ChangeWitness {
+  public:
+    virtual ~ChangeWitness() = default;
+    // A count of the changes seen under `folder` so far: equal counts mean nothing changed between them.
+    // Nothing when the folder is not watched, or not so that every change is seen.
+    virtual std::optional<std::uint64_t> changes_seen(std::filesystem::path const& folder) const = 0;
+};
+
 struct Services {
     Environment const& environment;
     Clock const& clock;
     ProcessStarter& processes;
     FilePicker& file_picker;
+    // Without one, whatever depends on files being unchanged looks at them.
+    ChangeWitness const* changes = nullptr;
 };
 
 // The real services of this machine. The file picker of a program without a window system refuses.

@@ -16,10 +16,14 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -94,11 +98,17 @@ class Scan {
         : m_vorrel(vorrel), m_text(platform::utf8_of(vorrel)),
           m_prefix(platform::joined_path(m_text, "").size()) {}
 
+    // The starting notes alone.
+    Result<std::vector<Found>> notes_only() {
+        TRY(notes());
+        return std::move(m_found);
+    }
+
     Result<std::vector<Found>> run() {
         TRY(sessions());
         TRY(direction());
         TRY(notes());
-        TRY(media());
+        TRY(media(m_found));
         return std::move(m_found);
     }
 
@@ -167,11 +177,12 @@ class Scan {
         return {};
     }
 
-    Result<void> media() {
+    Result<void> media(std::vector<Found>& found) {
         struct Visitor final : platform::WalkVisitor {
-            Scan& scan;
+            Scan const& scan;
+            std::vector<Found>& found;
             std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> metadata;
-            explicit Visitor(Scan& s) : scan(s) {}
+            Visitor(Scan const& s, std::vector<Found>& f) : scan(s), found(f) {}
             bool wants(std::string_view name, platform::EntryType) override {
                 return !platform::is_writer_temporary(name);
             }
@@ -193,23 +204,23 @@ class Scan {
                 // The media folder's own starting note is found as a note.
                 if (!file.top && file.name.ends_with(notes_suffix))
                     return {};
-                scan.m_found.push_back(Found{.key = std::move(key), .kind = Kind::Media});
+                found.push_back(Found{.key = std::move(key), .kind = Kind::Media});
                 return {};
             }
-        } visitor(*this);
+        } visitor(*this, found);
         fs::path const folder = m_vorrel / "media";
         // As the media listing walks: links may lead anywhere in the workspace, never out of it.
         auto const workspace =
             platform::real_location(folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
         if (!workspace)
             return {};
-        std::size_t const first = m_found.size();
-        visitor.metadata.reserve(m_found.capacity());
+        std::size_t const first = found.size();
+        visitor.metadata.reserve(found.capacity());
         TRY(platform::walk_tree(platform::utf8_of(folder), visitor, *workspace));
-        for (std::size_t i = first; i < m_found.size(); ++i) {
-            auto const described = visitor.metadata.find(m_found[i].key);
+        for (std::size_t i = first; i < found.size(); ++i) {
+            auto const described = visitor.metadata.find(found[i].key);
             if (described != visitor.metadata.end())
-                std::tie(m_found[i].size2, m_found[i].modified2) = described->second;
+                std::tie(found[i].size2, found[i].modified2) = described->second;
         }
         return {};
     }
@@ -304,6 +315,70 @@ Content read_content(Found const& found, fs::path const& vorrel) {
     return out;
 }
 
+// Reads the documents of `files` in their order on a thread of its own, a few ahead of the caller, who
+// writes them into the index: reading the files and the index's own work overlap. A handful are read in
+// the caller's thread.
+class Reader {
+  public:
+    Reader(std::vector<Found const*> files, fs::path const& vorrel)
+        : m_files(std::move(files)), m_vorrel(vorrel) {
+        if (m_files.size() >= threaded_from)
+            m_thread = std::thread([this] { run(); });
+    }
+    Reader(Reader const&) = delete;
+    Reader& operator=(Reader const&) = delete;
+    ~Reader() {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard const held(m_lock);
+            m_stop = true;
+        }
+        m_space.notify_all();
+        m_thread.join();
+    }
+
+    // The next file's content, in the order of `files`.
+    Content next() {
+        if (!m_thread.joinable())
+            return read_content(*m_files[m_next++], m_vorrel);
+        std::unique_lock held(m_lock);
+        m_ready.wait(held, [&] { return !m_queue.empty(); });
+        Content content = std::move(m_queue.front());
+        m_queue.pop_front();
+        held.unlock();
+        m_space.notify_one();
+        return content;
+    }
+
+  private:
+    static constexpr std::size_t threaded_from = 64;
+    static constexpr std::size_t ahead = 256;
+
+    void run() {
+        for (auto const* file : m_files) {
+            Content content = read_content(*file, m_vorrel);
+            std::unique_lock held(m_lock);
+            m_space.wait(held, [&] { return m_stop || m_queue.size() < ahead; });
+            if (m_stop)
+                return;
+            m_queue.push_back(std::move(content));
+            held.unlock();
+            m_ready.notify_one();
+        }
+    }
+
+    std::vector<Found const*> const m_files;
+    fs::path const& m_vorrel;
+    std::size_t m_next = 0;
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<Content> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 std::string hex_hash(std::string_view bytes) {
     // FNV-1a, 64 bits: a stable name, not a secret. The index also records the path it belongs to.
     std::uint64_t hash = 14695981039346656037ull;
@@ -318,15 +393,21 @@ std::string hex_hash(std::string_view bytes) {
     return out;
 }
 
-// One lock per index file: the host answers reading commands on several threads.
-std::mutex& lock_of(fs::path const& file) {
+// One lock per index file: the host answers reading commands on several threads. With it, the count of
+// changes a witness had seen when this process last compared every file with the index.
+struct IndexSlot {
+    std::mutex lock;
+    std::optional<std::uint64_t> compared_at;
+};
+
+IndexSlot& slot_of(fs::path const& file) {
     static std::mutex guard;
-    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    static std::map<std::string, std::unique_ptr<IndexSlot>> slots;
     std::lock_guard const held(guard);
-    auto& lock = locks[platform::utf8_of(file)];
-    if (!lock)
-        lock = std::make_unique<std::mutex>();
-    return *lock;
+    auto& slot = slots[platform::utf8_of(file)];
+    if (!slot)
+        slot = std::make_unique<IndexSlot>();
+    return *slot;
 }
 
 void remove_index_files(fs::path const& file) {
@@ -342,8 +423,8 @@ class Index {
     Index(Database& db, std::string const& owner) : m_db(db), m_owner(owner) {}
 
     // Makes the tables, or keeps them when they are this version's and this vorrel's; anything else is
-    // emptied first.
-    Result<void> prepare() {
+    // emptied first. True when the tables were kept.
+    Result<bool> prepare() {
         for (int attempt = 0; attempt < 2; ++attempt) {
             TRY(m_db.execute("BEGIN IMMEDIATE"));
             auto const state = inspect();
@@ -351,15 +432,18 @@ class Index {
                 (void)m_db.execute("ROLLBACK");
                 return Error{state.error()};
             }
-            if (*state == State::Current)
-                return m_db.execute("COMMIT");
+            if (*state == State::Current) {
+                TRY(m_db.execute("COMMIT"));
+                return true;
+            }
             if (*state == State::Empty) {
                 auto created = create();
                 if (!created) {
                     (void)m_db.execute("ROLLBACK");
-                    return created;
+                    return Error{created.error()};
                 }
-                return m_db.execute("COMMIT");
+                TRY(m_db.execute("COMMIT"));
+                return false;
             }
             TRY(m_db.execute("ROLLBACK"));
             TRY(reset());
@@ -367,14 +451,32 @@ class Index {
         return Error{"Search index could not be started again."};
     }
 
-    // Brings the index up to date with the files found now. Only when something changed does it take the
-    // write lock, and then it compares again: another process may have done the work meanwhile.
-    Result<void> refresh(std::vector<Found> const& found, fs::path const& vorrel) {
-        auto work = TRY(compare(found));
+    // What the index holds: each file's record by its path; of one kind only when `only` says which.
+    using Records = std::unordered_map<std::string, Indexed>;
+    Result<Records> records(std::optional<Kind> only = std::nullopt) {
+        Records indexed;
+        auto rows = TRY(m_db.prepare(only ? "SELECT path, id, size, modified, size2, modified2 FROM files "
+                                            "WHERE kind = ?1"
+                                          : "SELECT path, id, size, modified, size2, modified2 FROM files"));
+        if (only)
+            rows.bind(1, static_cast<std::int64_t>(*only));
+        while (TRY(rows.step()))
+            indexed.emplace(
+                std::string(rows.text(0)),
+                Indexed{rows.integer(1), rows.integer(2), rows.integer(3), rows.integer(4), rows.integer(5)});
+        return indexed;
+    }
+
+    // Brings the index up to date with the files found now, against the records read before. Only when
+    // something changed does it take the write lock, and then it compares again: another process may have
+    // done the work meanwhile.
+    Result<void> refresh(std::vector<Found> const& found, Records held, fs::path const& vorrel,
+                         std::optional<Kind> only = std::nullopt) {
+        auto work = compare(found, std::move(held));
         if (work.empty())
             return {};
         TRY(m_db.execute("BEGIN IMMEDIATE"));
-        auto applied = apply(found, vorrel);
+        auto applied = apply(found, vorrel, only);
         if (!applied) {
             (void)m_db.execute("ROLLBACK");
             return applied;
@@ -453,14 +555,7 @@ class Index {
         bool empty() const { return added.empty() && changed.empty() && removed.empty(); }
     };
 
-    Result<Work> compare(std::vector<Found> const& found) {
-        std::unordered_map<std::string, Indexed> indexed;
-        indexed.reserve(found.size() + found.size() / 4);
-        auto rows = TRY(m_db.prepare("SELECT path, id, size, modified, size2, modified2 FROM files"));
-        while (TRY(rows.step()))
-            indexed.emplace(
-                std::string(rows.text(0)),
-                Indexed{rows.integer(1), rows.integer(2), rows.integer(3), rows.integer(4), rows.integer(5)});
+    static Work compare(std::vector<Found> const& found, Records indexed) {
         Work work;
         for (auto const& file : found) {
             auto const held = indexed.find(file.key);
@@ -479,8 +574,8 @@ class Index {
         return work;
     }
 
-    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel) {
-        auto const work = TRY(compare(found));
+    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel, std::optional<Kind> only) {
+        auto const work = compare(found, TRY(records(only)));
         auto remove_file = TRY(m_db.prepare("DELETE FROM files WHERE id = ?1"));
         auto remove_text = TRY(m_db.prepare("DELETE FROM docs WHERE rowid = ?1"));
         auto add_file = TRY(m_db.prepare("INSERT INTO files(path, kind, size, modified, size2, modified2, "
@@ -504,8 +599,14 @@ class Index {
         auto write_text = [&](std::int64_t id, Content const& content) -> Result<void> {
             return add_text.bind(1, id).bind(2, content.title).bind(3, content.body).run();
         };
+        std::vector<Found const*> reads;
+        reads.reserve(work.changed.size() + work.added.size());
+        for (auto const& [file, id] : work.changed)
+            reads.push_back(file);
+        reads.insert(reads.end(), work.added.begin(), work.added.end());
+        Reader reader(std::move(reads), vorrel);
         for (auto const& [file, id] : work.changed) {
-            Content const content = read_content(*file, vorrel);
+            Content const content = reader.next();
             TRY(update_file.bind(1, id)
                     .bind(2, file->size)
                     .bind(3, recorded(file->modified))
@@ -518,7 +619,7 @@ class Index {
             TRY(write_text(id, content));
         }
         for (auto const* file : work.added) {
-            Content const content = read_content(*file, vorrel);
+            Content const content = reader.next();
             TRY(add_file.bind_blob(1, file->key)
                     .bind(2, static_cast<std::int64_t>(file->kind))
                     .bind(3, file->size)
@@ -537,9 +638,24 @@ class Index {
     std::string const& m_owner;
 };
 
+Result<std::vector<Hit>> query_or_plain(Index& index, Database& db, std::string const& expression,
+                                        std::size_t limit, fs::path const& vorrel) {
+    auto hits = index.query(expression, limit, vorrel);
+    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
+        return hits;
+    // The expression is built to parse; should the search language still refuse it, the user's text is
+    // searched again as plain words.
+    std::string plain = expression;
+    for (char& c : plain)
+        if (c == '"' || c == '*')
+            c = ' ';
+    auto again = index.query(match_expression(plain + " "), limit, vorrel);
+    return again ? std::move(again) : Result<std::vector<Hit>>(std::vector<Hit>{});
+}
+
 Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::string const& owner,
-                                     fs::path const& vorrel, std::string const& expression,
-                                     std::size_t limit) {
+                                     fs::path const& vorrel, std::string const& expression, std::size_t limit,
+                                     platform::ChangeWitness const* changes, IndexSlot& slot) {
     db = TRY(Database::open(file));
     // Another process (the command-line program beside the desktop one) may hold the write lock a while.
     sqlite3_busy_timeout(db.handle(), 10'000);
@@ -553,21 +669,24 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
     // rather than spilling and rewriting them as the full-text index merges its segments.
     TRY(db.execute("PRAGMA cache_size = -65536"));
+    // Taken before anything is looked at: a change from now on moves it, and the next search looks again.
+    auto const seen = changes ? changes->changes_seen(platform::path_from_utf8(owner)) : std::nullopt;
     Index index(db, owner);
+    if (seen && seen == slot.compared_at) {
+        // Nothing changed under the watched folders since every file was compared: the starting notes,
+        // in folders the watch leaves out, are the only ones to compare.
+        if (TRY(index.prepare())) {
+            auto const found = TRY(Scan(vorrel).notes_only());
+            TRY(index.refresh(found, TRY(index.records(Kind::Note)), vorrel, Kind::Note));
+            return query_or_plain(index, db, expression, limit, vorrel);
+        }
+    }
+    slot.compared_at.reset();
     TRY(index.prepare());
     auto const found = TRY(Scan(vorrel).run());
-    TRY(index.refresh(found, vorrel));
-    auto hits = index.query(expression, limit, vorrel);
-    if (hits || db.damaged() || db.failure() != SQLITE_ERROR)
-        return hits;
-    // The expression is built to parse; should the search language still refuse it, the user's text is
-    // searched again as plain words.
-    std::string plain = expression;
-    for (char& c : plain)
-        if (c == '"' || c == '*')
-            c = ' ';
-    auto again = index.query(match_expression(plain + " "), limit, vorrel);
-    return again ? std::move(again) : Result<std::vector<Hit>>(std::vector<Hit>{});
+    TRY(index.refresh(found, TRY(index.records()), vorrel));
+    slot.compared_at = seen;
+    return query_or_plain(index, db, expression, limit, vorrel);
 }
 
 } // namespace
@@ -592,7 +711,8 @@ Result<fs::path> index_file(platform::Environment const& environment, fs::path c
 }
 
 Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment, fs::path const& vorrel,
-                                       std::string_view query, std::size_t limit) {
+                                       std::string_view query, std::size_t limit,
+                                       platform::ChangeWitness const* changes) {
     std::string const expression = match_expression(query);
     // A vorrel that is not there yet has nothing to find, and gets no index.
     if (expression.empty() || limit == 0 || !platform::can_examine(vorrel))
@@ -602,10 +722,11 @@ Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment,
     auto const file = TRY(index_file(environment, real));
     TRY(platform::create_folders(file.parent_path()));
 
-    std::lock_guard const held(lock_of(file));
+    IndexSlot& slot = slot_of(file);
+    std::lock_guard const held(slot.lock);
     for (int attempt = 0;; ++attempt) {
         Database db;
-        auto hits = search_once(db, file, owner, vorrel, expression, limit);
+        auto hits = search_once(db, file, owner, vorrel, expression, limit, changes, slot);
         if (hits || attempt > 0 || !db.damaged())
             return hits;
         // A damaged index is derived data: it is thrown away and built again.

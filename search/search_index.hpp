@@ -37,8 +37,10 @@ Result<std::filesystem::path> index_file(platform::Environment const& environmen
 // file's size and modification time are compared with what the index holds, and only what changed is read
 // again. The index is built on the first search and built again when it is missing, damaged or of another
 // version. Searches of one vorrel from threads of one process, or from several processes, take turns.
+// While `changes` vouches that nothing changed under the vorrel since this process last compared every
+// file, only the starting notes (in folders a watch of the vorrel leaves out) are looked at.
 Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment,
                                        std::filesystem::path const& vorrel, std::string_view query,
-                                       std::size_t limit);
+                                       std::size_t limit, platform::ChangeWitness const* changes = nullptr);
 
 } // namespace vorrel::search

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ TEST(LiveWatch, EachKindOfChangeIsToldAsItsPart) {
         QObject window;
         Told told;
         live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
         c.change(fixture.vorrel);
         ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
         events_for(300);
@@ -109,6 +111,7 @@ TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
     QObject window;
     Told told;
     live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    ASSERT_TRUE(events_until([&] { return live.settled(); }));
     // Files of a folder the vorrel does not show are no news.
     write(fixture.vorrel / "README.md", "changed");
     events_for(400);
@@ -131,6 +134,43 @@ TEST(LiveWatch, ABurstIsToldOnceWithItsKindsInOrder) {
     write(fixture.vorrel / "media" / "new" / "late.png", "png");
     ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
     EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
+
+    // A tree moved in whole is watched at every depth, once its folders are walked.
+    fs::create_directories(fixture.box.home.path() / "tree" / "a" / "b");
+    fs::rename(fixture.box.home.path() / "tree", fixture.vorrel / "media" / "tree");
+    ASSERT_TRUE(events_until([&] { return live.settled() && live.system_watches() == 9u; }));
+    told.notices.clear();
+    events_for(300);
+    write(fixture.vorrel / "media" / "tree" / "a" / "b" / "deep.png", "png");
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    EXPECT_EQ(told.notices, std::vector<Names>{{"media"}});
+}
+
+TEST(LiveWatch, ASaveIsToldAfterTheShortQuietAndABurstAfterTheLongOne) {
+    using namespace std::chrono_literals;
+    // Quiets far apart, so the one a change waited for shows on a loaded machine.
+    WatchOptions const options{.first_quiet = 20ms, .quiet = 2500ms, .longest = 20s};
+    Fixture fixture;
+    LiveWatch live(options);
+    QObject window;
+    Told told;
+    live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+
+    // A save as editors make it: a temporary file renamed over the document.
+    write(fixture.vorrel / "sessions" / "one.md.tmp", "# One, saved\n");
+    fs::rename(fixture.vorrel / "sessions" / "one.md.tmp", fixture.vorrel / "sessions" / "one.md");
+    EXPECT_TRUE(events_until([&] { return !told.notices.empty(); }, 1500));
+    EXPECT_EQ(told.notices, std::vector<Names>{{"sessions"}});
+
+    // More files than a save touches: told once, when they are over.
+    told.notices.clear();
+    for (int i = 0; i < 20; ++i)
+        write(fixture.vorrel / "sessions" / ("b" + std::to_string(i) + ".md"), "# B\n");
+    events_for(1500);
+    EXPECT_TRUE(told.notices.empty());
+    ASSERT_TRUE(events_until([&] { return !told.notices.empty(); }));
+    events_for(300);
+    EXPECT_EQ(told.notices, std::vector<Names>{{"sessions"}});
 }
 
 TEST(LiveWatch, AWindowsOwnWriteIsToldOnlyToTheOthers) {
@@ -209,6 +249,9 @@ TEST(LiveWatch, WatchingStopsWithTheLastWindowOnTheFolder) {
         QObject first, second;
         live.watch(&first, fixture.vorrel, WatchedFolder::Vorrel, first_told.listener());
         live.watch(&second, fixture.vorrel, WatchedFolder::Vorrel, second_told.listener());
+        // The media tree's folders are walked on the other thread, never while the window waits.
+        EXPECT_FALSE(live.settled());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
         // The vorrel, its sessions, notes and media folders and the one media subfolder.
         EXPECT_EQ(live.system_watches(), 5u);
         live.unwatch(&first);
@@ -243,6 +286,9 @@ TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
     EXPECT_EQ(live.system_watches(), 0u);
     EXPECT_NE(said.find("limit of file watches"), std::string::npos) << said;
     EXPECT_EQ(said.find("limit of file watches"), said.rfind("limit of file watches")) << said;
+    // The polls' first look, on the other thread, is what later ones compare with.
+    EXPECT_FALSE(live.settled());
+    ASSERT_TRUE(events_until([&] { return live.settled(); }));
 
     write(fixture.vorrel / "sessions" / "one.md", "longer now\n", std::ios::app);
     write(fixture.vorrel / "media" / "photos" / "b.png", "png");
@@ -258,6 +304,93 @@ TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
     live.write_ended(&window);
     events_for(400);
     EXPECT_TRUE(told.notices.empty());
+}
+
+TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
+    Fixture fixture;
+    WatchedChanges changes;
+    std::optional<std::uint64_t> seen;
+    {
+        LiveWatch live({}, nullptr, &changes);
+        QObject window;
+        Told told;
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        // Its media tree is not watched yet.
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
+        seen = changes.changes_seen(fixture.vorrel);
+        ASSERT_TRUE(seen);
+        events_for(100);
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), seen);
+
+        // A change waiting to be read makes it unsure; once read, the count has moved. A file of no part
+        // the windows show (a starting note, the readme) counts too.
+        for (auto const& file : {fs::path("sessions") / "one.md", fs::path("README.md")}) {
+            SCOPED_TRACE(file.string());
+            write(fixture.vorrel / file, "more\n", std::ios::app);
+            EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+            events_for(50);
+            auto const now = changes.changes_seen(fixture.vorrel);
+            ASSERT_TRUE(now);
+            EXPECT_NE(now, seen);
+            seen = now;
+        }
+        // A folder that came in is walked before the count is sure again.
+        fs::create_directories(fixture.box.home.path() / "tree" / "a");
+        fs::rename(fixture.box.home.path() / "tree", fixture.vorrel / "media" / "tree");
+        ASSERT_TRUE(events_until([&] { return live.settled() && changes.changes_seen(fixture.vorrel); }));
+        EXPECT_NE(changes.changes_seen(fixture.vorrel), seen);
+
+        live.unwatch(&window);
+        EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+        live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+        ASSERT_TRUE(events_until([&] { return live.settled(); }));
+        EXPECT_TRUE(changes.changes_seen(fixture.vorrel));
+    }
+    // The watcher is gone.
+    EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+
+    // Polled folders are never vouched for.
+    LiveWatch polled(WatchOptions{.poll_every = std::chrono::milliseconds(100), .watch_limit = 1}, nullptr,
+                     &changes);
+    QObject window;
+    Told told;
+    ::testing::internal::CaptureStderr();
+    polled.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
+    (void)::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(events_until([&] { return polled.settled(); }));
+    EXPECT_TRUE(polled.polling(fixture.vorrel));
+    EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
+}
+
+TEST(LiveWatch, AWindowsSearchAsksTheWitnessWhatChanged) {
+    struct Asked final : platform::ChangeWitness {
+        mutable std::atomic<int> times = 0;
+        std::optional<std::uint64_t> changes_seen(fs::path const&) const override {
+            ++times;
+            return std::nullopt;
+        }
+    } witness;
+    Fixture fixture;
+    fixture.box.services.changes = &witness;
+    AnswerStore answers;
+    CallLanes lanes;
+    struct NoWindows final : WindowOpener {
+        void open_window(WindowRequest const&, bool) override {}
+    } windows;
+    BridgeHost host{fixture.box.services, lanes, answers, windows};
+    Bridge window(host, "vorrel-a", nullptr);
+    QString answer;
+    QObject::connect(&window, &Bridge::answered,
+                     [&](int, QString const& envelope, QString const&) { answer = envelope; });
+    window.call(
+        1, QStringLiteral("search_vorrel"),
+        QString::fromStdString(
+            commands::Json{{"path", fixture.vorrel.string()}, {"query", "one"}, {"limit", 5}}.dump()));
+    ASSERT_TRUE(events_until([&] { return !answer.isEmpty(); }));
+    EXPECT_TRUE(answer.contains(QStringLiteral("one.md"))) << answer.toStdString();
+    EXPECT_EQ(witness.times, 1);
 }
 
 TEST(LiveWatch, TheWorkspaceListFollowsVorrelFolders) {

@@ -267,6 +267,91 @@ TEST(SearchVorrel, FollowsFilesChangedBehindItsBack) {
     EXPECT_TRUE(f.found("torque").empty());
 }
 
+TEST(SearchVorrel, EveryFileOfALargeVorrelIsFoundUnderItsOwnName) {
+    // Enough files that they are read on the index's reading thread, first all new, then all changed.
+    Fixture f;
+    constexpr int count = 150;
+    auto const word = [](char const* stem, int i) { return std::string(stem) + std::to_string(1000 + i); };
+    std::vector<fs::path> sessions, media;
+    for (int i = 0; i < count; ++i) {
+        sessions.push_back(write_session(f.vorrel, "Entry " + std::to_string(i), 1710000000 + i, "Other",
+                                         "Notes with " + word("alpha", i) + "."));
+        media.push_back(f.vorrel / "media" / "photos" / "1710000000" / (word("shot", i) + ".jpg"));
+        write_all(media.back(), "jpeg");
+        EXPECT_TRUE(
+            storage::write_media_metadata(media.back(), {"Shot " + std::to_string(i), word("caption", i)}));
+    }
+    // Older than the clock's last tick, so each search after the first reads nothing again.
+    auto const settled = [&] {
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            testing::set_modified_seconds(sessions[i], 1600000000);
+            testing::set_modified_seconds(storage::media_metadata_path(media[i]), 1600000000);
+        }
+    };
+    settled();
+    auto const each_found = [&](char const* session_stem, char const* media_stem) {
+        // The first, the last, and others between, in the reading thread's order and out of it.
+        for (int const i : {0, 1, 63, 64, 65, 97, 128, count - 2, count - 1}) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(f.found(word(session_stem, i)),
+                      std::vector<std::string>{"session:Entry " + std::to_string(i)});
+            EXPECT_EQ(f.found(word(media_stem, i)),
+                      std::vector<std::string>{"media:Shot " + std::to_string(i)});
+        }
+    };
+    each_found("alpha", "caption");
+
+    for (int i = 0; i < count; ++i) {
+        write_all(sessions[static_cast<std::size_t>(i)],
+                  storage::render_session("Entry " + std::to_string(i), 1710000000 + i, "Other",
+                                          {{"Notes", "Rewritten as " + word("beta", i) + "."}}, {})
+                      .text);
+        EXPECT_TRUE(storage::write_media_metadata(media[static_cast<std::size_t>(i)],
+                                                  {"Shot " + std::to_string(i), word("label", i)}));
+    }
+    settled();
+    each_found("beta", "label");
+    EXPECT_TRUE(f.found(word("alpha", 7)).empty());
+    EXPECT_TRUE(f.found(word("caption", 7)).empty());
+}
+
+TEST(SearchVorrel, LooksOnlyAtTheStartingNotesWhileAWitnessSawNoChange) {
+    struct Witness final : platform::ChangeWitness {
+        std::optional<std::uint64_t> seen = 1;
+        std::optional<std::uint64_t> changes_seen(fs::path const&) const override { return seen; }
+    } witness;
+    Fixture f;
+    f.box.services.changes = &witness;
+    auto const rewrite = [&](std::string_view word) {
+        write_all(f.gearbox, storage::render_session("Gearbox", 1700000400, "Design",
+                                                     {{"Notes", "Picked the " + std::string(word) + "."}}, {})
+                                 .text);
+    };
+    ASSERT_EQ(f.found("ratio"), std::vector<std::string>{"session:Gearbox"});
+
+    // Vouched for: a session changed behind the witness's back is not looked at, a starting note is.
+    rewrite("pinion");
+    write_all(f.vorrel / "cad" / "CAD_NOTES.md", "# CAD NOTES\n\nOnshape sketch of the arm.\n");
+    EXPECT_TRUE(f.found("pinion").empty());
+    EXPECT_EQ(f.found("onshape"), std::vector<std::string>{"note:CAD_NOTES.md"});
+
+    // Once the witness saw a change, or cannot say, every file is compared again.
+    witness.seen = 2;
+    EXPECT_EQ(f.found("pinion"), std::vector<std::string>{"session:Gearbox"});
+    witness.seen.reset();
+    rewrite("sprocket");
+    EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
+
+    // An index made again from nothing is built from the files, whatever the witness says.
+    witness.seen = 3;
+    EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
+    rewrite("chain");
+    auto const index = index_file(f.box.environment, fs::canonical(f.vorrel));
+    ASSERT_TRUE(index);
+    fs::remove(*index);
+    EXPECT_EQ(f.found("chain"), std::vector<std::string>{"session:Gearbox"});
+}
+
 TEST(SearchVorrel, KeepsItsIndexInTheCacheFolderOnly) {
     Fixture f;
     std::map<std::string, std::uintmax_t> before;
