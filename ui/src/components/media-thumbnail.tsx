@@ -1,16 +1,24 @@
-import { useEffect, useRef, useState, type RefObject } from 'react';
-import { assetUrl } from '../lib/bridge';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { assetUrl, thumbnailUrl } from '../lib/bridge';
 import type { MediaRecord } from '../lib/types';
 import { shownName } from '../lib/display-overrides';
+import { useZoomFactor } from './zoom-frame';
 import './media-thumbnail.css';
 
 type Thumbnailed = Pick<MediaRecord, 'file_name' | 'path' | 'media_type' | 'display_name' | 'caption'>;
 
 export type ThumbnailSize = 'small' | 'layer' | 'viewer';
 
+// The kinds the host may have a picture of: photos and images, a PDF's first page, the preview a CAD file
+// carries. Anything else is drawn as its type.
+const pictured = new Set(['image', 'pdf', 'cad']);
+
+// A box not laid out yet (or nowhere to measure) asks for the cache's large size.
+const unmeasuredSide = 256;
+
 // True once the element has come within a screen or so of the window. The engine's own lazy loading does
 // not apply to the asset scheme, so without this a gallery of a thousand photos would ask for all of them
-// at once, and the host answers those requests on the thread that also runs every window.
+// at once.
 function useNearViewport<T extends Element>(): [RefObject<T>, boolean] {
   const ref = useRef<T>(null);
   const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
@@ -29,56 +37,94 @@ function useNearViewport<T extends Element>(): [RefObject<T>, boolean] {
   return [ref, near];
 }
 
+// The larger side of the element's box in layout pixels, once it has one.
+function useLayoutSide(ref: RefObject<HTMLElement>): number {
+  const [side, setSide] = useState(0);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (element) setSide(Math.max(element.clientWidth, element.clientHeight));
+  }, [ref]);
+  return side;
+}
+
+// The device pixels a box of `side` layout pixels covers on this screen: the zoom and the display's density.
+function devicePixels(side: number, zoom: number): number {
+  return Math.ceil((side > 0 ? side : unmeasuredSide) * zoom * (window.devicePixelRatio || 1));
+}
+
 // One media file drawn in one of three sizes: small (lists, 140 px high), layer (filling a gallery card's
-// stack) or viewer (the large view). Images and videos load through the asset scheme, decoded off the main
-// thread; small ones only once they come near the window.
+// stack) or viewer (the large view). Pictures are renditions the host makes at the size they are shown, never
+// the whole file; videos load through the asset scheme as they are. Small ones load only once they come near
+// the window.
+// `namedBeside`: the caller writes the file's name next to it, so a type box need not repeat it.
 export function MediaThumbnail({
   record,
   size,
+  namedBeside = false,
   onOpenFile,
 }: {
   record: Thumbnailed;
   size: ThumbnailSize;
+  namedBeside?: boolean;
   onOpenFile?: (path: string) => void;
 }) {
   if (size === 'viewer') return <ViewerThumbnail record={record} onOpenFile={onOpenFile} />;
-  if (size === 'small') return <SmallThumbnail record={record} />;
-  return <ListThumbnail record={record} className="mediaThumbLayer" />;
+  return (
+    <ListThumbnail
+      record={record}
+      className={size === 'small' ? 'mediaThumbSmall' : 'mediaThumbLayer'}
+      named={!namedBeside}
+    />
+  );
 }
 
-function SmallThumbnail({ record }: { record: Thumbnailed }) {
+function ListThumbnail({ record, className, named }: { record: Thumbnailed; className: string; named: boolean }) {
   const [ref, near] = useNearViewport<HTMLDivElement>();
-  if (!near && (record.media_type === 'image' || record.media_type === 'video'))
-    return <div ref={ref} className="mediaThumbSmall" aria-label={shownName(record)} role="img" />;
-  return <ListThumbnail record={record} className="mediaThumbSmall" />;
-}
-
-function ListThumbnail({ record, className }: { record: Thumbnailed; className: string }) {
-  if (record.media_type === 'image')
-    return (
-      <img
-        className={className}
-        src={assetUrl(record.path)}
-        alt={shownName(record)}
-        loading="lazy"
-        decoding="async"
-        draggable={false}
-      />
-    );
+  const side = useLayoutSide(ref);
+  const zoom = useZoomFactor();
+  // Which picture answered, so a file whose picture failed is drawn as its type, and a new file tries again.
+  const [outcome, setOutcome] = useState<{ path: string; loaded: boolean } | null>(null);
+  const settled = outcome?.path === record.path ? outcome : null;
   if (record.media_type === 'video')
     return <video className={className} src={assetUrl(record.path)} muted preload="metadata" playsInline />;
-  // A file drawn as its type: in front of a gallery card its name stands under the type, so the box says which.
+  const asking = pictured.has(record.media_type) && settled?.loaded !== false;
+  // An image has nothing better to show than an empty frame while it comes; other kinds show their type.
+  const typeShown = !asking || (record.media_type !== 'image' && !settled?.loaded);
   return (
-    <div className={`${className} mediaTypeBox`}>
+    <div ref={ref} className={`${className} mediaThumbBox`}>
+      {typeShown && <TypeBox record={record} named={named} />}
+      {asking && near && (
+        <img
+          className={`mediaThumbPicture${record.media_type === 'image' ? '' : ' whole'}${settled?.loaded ? '' : ' pending'}`}
+          src={thumbnailUrl(record.path, devicePixels(side, zoom))}
+          alt={shownName(record)}
+          decoding="async"
+          draggable={false}
+          onLoad={() => setOutcome({ path: record.path, loaded: true })}
+          onError={() => setOutcome({ path: record.path, loaded: false })}
+        />
+      )}
+    </div>
+  );
+}
+
+// A file drawn as its type, with its name under the type (unless it stands beside) so the box says which.
+function TypeBox({ record, named }: { record: Thumbnailed; named: boolean }) {
+  return (
+    <div className="mediaTypeBox">
       <span>{record.media_type.toUpperCase()}</span>
-      {className === 'mediaThumbLayer' && <span className="mediaTypeBoxName">{shownName(record)}</span>}
+      {named && <span className="mediaTypeBoxName">{shownName(record)}</span>}
     </div>
   );
 }
 
 function ViewerThumbnail({ record, onOpenFile }: { record: Thumbnailed; onOpenFile?: (path: string) => void }) {
   const name = shownName(record);
-  if (record.media_type !== 'image' && record.media_type !== 'video')
+  // The window's size in device pixels: the view never shows more of a photo than that.
+  const [pixels] = useState(() => devicePixels(Math.max(window.innerWidth, window.innerHeight), 1));
+  const [failedPath, setFailedPath] = useState<string | null>(null);
+  const previewed = record.media_type === 'video' || (record.media_type === 'image' && failedPath !== record.path);
+  if (!previewed)
     return (
       <div className="mediaViewerTypeBox">
         <div className="mediaViewerType">{record.media_type.toUpperCase()}</div>
@@ -93,7 +139,13 @@ function ViewerThumbnail({ record, onOpenFile }: { record: Thumbnailed; onOpenFi
   return (
     <div className="mediaViewerFrame">
       {record.media_type === 'image' ? (
-        <img className="mediaViewerMedia" src={assetUrl(record.path)} alt={name} decoding="async" />
+        <img
+          className="mediaViewerMedia"
+          src={thumbnailUrl(record.path, pixels)}
+          alt={name}
+          decoding="async"
+          onError={() => setFailedPath(record.path)}
+        />
       ) : (
         <video className="mediaViewerMedia" src={assetUrl(record.path)} controls preload="metadata" />
       )}
