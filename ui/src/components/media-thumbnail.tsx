@@ -19,9 +19,9 @@ const unmeasuredSide = 256;
 // True once the element has come within a screen or so of the window. The engine's own lazy loading does
 // not apply to the asset scheme, so without this a gallery of a thousand photos would ask for all of them
 // at once.
-function useNearViewport<T extends Element>(): [RefObject<T>, boolean] {
+function useNearViewport<T extends Element>(always: boolean): [RefObject<T>, boolean] {
   const ref = useRef<T>(null);
-  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
+  const [near, setNear] = useState(always || typeof IntersectionObserver === 'undefined');
   useEffect(() => {
     const element = ref.current;
     if (near || !element) return;
@@ -79,7 +79,8 @@ export function MediaThumbnail({
 }
 
 function ListThumbnail({ record, className, named }: { record: Thumbnailed; className: string; named: boolean }) {
-  const [ref, near] = useNearViewport<HTMLDivElement>();
+  // A card's layers are few and load at once; lists wait until they come near.
+  const [ref, near] = useNearViewport<HTMLDivElement>(className === 'mediaThumbLayer');
   const side = useLayoutSide(ref);
   const zoom = useZoomFactor();
   // Which picture answered, so a file whose picture failed is drawn as its type, and a new file tries again.
