@@ -25,11 +25,17 @@ describe('MediaThumbnail', () => {
   });
 
   it.each([
-    ['photo.jpg', 'image', 'IMAGE'],
-    ['bracket.stl', 'cad', 'CAD'],
-  ])('draws %s as its type with its name when the host has no picture of it', (name, type, shown) => {
+    ['bracket.stl', 'cad', 'CAD', []],
+    // An image the host cannot read is tried as the file itself before it is drawn as its type.
+    ['photo.jpg', 'image', 'IMAGE', ['asset://localhost/v/media/photos/1/photo.jpg']],
+  ])('draws %s as its type with its name when there is no picture of it', (name, type, shown, fallbacks) => {
     const { container } = render(<MediaThumbnail record={record(name, type)} size="small" />);
     fireEvent.error(container.querySelector('img')!);
+    for (const src of fallbacks) {
+      expect(container.querySelector('img')?.getAttribute('src')).toBe(src);
+      expect(container).not.toHaveTextContent(shown);
+      fireEvent.error(container.querySelector('img')!);
+    }
     expect(container.querySelector('img')).toBeNull();
     expect(container).toHaveTextContent(`${shown}${name}`);
   });
@@ -56,6 +62,10 @@ describe('MediaThumbnail', () => {
   it('draws a photo the host cannot read in the large view as its type, with the way to open it', () => {
     const onOpenFile = vi.fn();
     render(<MediaThumbnail record={record('broken.jpg', 'image')} size="viewer" onOpenFile={onOpenFile} />);
+    fireEvent.error(screen.getByRole('img', { name: 'broken.jpg' }));
+    expect(screen.getByRole('img', { name: 'broken.jpg' }).getAttribute('src')).toBe(
+      'asset://localhost/v/media/photos/1/broken.jpg',
+    );
     fireEvent.error(screen.getByRole('img', { name: 'broken.jpg' }));
     fireEvent.click(screen.getByRole('button', { name: 'Open With External App' }));
     expect(onOpenFile).toHaveBeenCalledWith('/v/media/photos/1/broken.jpg');

@@ -78,31 +78,48 @@ export function MediaThumbnail({
   );
 }
 
+// The picture to draw for a file and what became of it. An image the host cannot read (some files that a
+// browser forgives, such as a PNG whose checksum is wrong) falls back to the file itself; whatever has no
+// picture left is drawn as its type. Another file starts over.
+function usePicture(record: Thumbnailed, rendition: string) {
+  const fresh = { path: record.path, tried: 0, loaded: false };
+  const [state, setState] = useState(fresh);
+  const current = state.path === record.path ? state : fresh;
+  const sources = !pictured.has(record.media_type)
+    ? []
+    : record.media_type === 'image'
+      ? [rendition, assetUrl(record.path)]
+      : [rendition];
+  return {
+    src: sources[current.tried] ?? null,
+    loaded: current.loaded,
+    onLoad: () => setState({ ...current, loaded: true }),
+    onError: () => setState({ ...current, tried: current.tried + 1, loaded: false }),
+  };
+}
+
 function ListThumbnail({ record, className, named }: { record: Thumbnailed; className: string; named: boolean }) {
   // A card's layers are few and load at once; lists wait until they come near.
   const [ref, near] = useNearViewport<HTMLDivElement>(className === 'mediaThumbLayer');
   const side = useLayoutSide(ref);
   const zoom = useZoomFactor();
-  // Which picture answered, so a file whose picture failed is drawn as its type, and a new file tries again.
-  const [outcome, setOutcome] = useState<{ path: string; loaded: boolean } | null>(null);
-  const settled = outcome?.path === record.path ? outcome : null;
+  const picture = usePicture(record, thumbnailUrl(record.path, devicePixels(side, zoom)));
   if (record.media_type === 'video')
     return <video className={className} src={assetUrl(record.path)} muted preload="metadata" playsInline />;
-  const asking = pictured.has(record.media_type) && settled?.loaded !== false;
   // An image has nothing better to show than an empty frame while it comes; other kinds show their type.
-  const typeShown = !asking || (record.media_type !== 'image' && !settled?.loaded);
+  const typeShown = picture.src === null || (record.media_type !== 'image' && !picture.loaded);
   return (
     <div ref={ref} className={`${className} mediaThumbBox`}>
       {typeShown && <TypeBox record={record} named={named} />}
-      {asking && near && (
+      {picture.src !== null && near && (
         <img
-          className={`mediaThumbPicture${record.media_type === 'image' ? '' : ' whole'}${settled?.loaded ? '' : ' pending'}`}
-          src={thumbnailUrl(record.path, devicePixels(side, zoom))}
+          className={`mediaThumbPicture${record.media_type === 'image' ? '' : ' whole'}${picture.loaded ? '' : ' pending'}`}
+          src={picture.src}
           alt={shownName(record)}
           decoding="async"
           draggable={false}
-          onLoad={() => setOutcome({ path: record.path, loaded: true })}
-          onError={() => setOutcome({ path: record.path, loaded: false })}
+          onLoad={picture.onLoad}
+          onError={picture.onError}
         />
       )}
     </div>
@@ -123,8 +140,8 @@ function ViewerThumbnail({ record, onOpenFile }: { record: Thumbnailed; onOpenFi
   const name = shownName(record);
   // The window's size in device pixels: the view never shows more of a photo than that.
   const [pixels] = useState(() => devicePixels(Math.max(window.innerWidth, window.innerHeight), 1));
-  const [failedPath, setFailedPath] = useState<string | null>(null);
-  const previewed = record.media_type === 'video' || (record.media_type === 'image' && failedPath !== record.path);
+  const picture = usePicture(record, thumbnailUrl(record.path, pixels));
+  const previewed = record.media_type === 'video' || (record.media_type === 'image' && picture.src !== null);
   if (!previewed)
     return (
       <div className="mediaViewerTypeBox">
@@ -142,10 +159,10 @@ function ViewerThumbnail({ record, onOpenFile }: { record: Thumbnailed; onOpenFi
       {record.media_type === 'image' ? (
         <img
           className="mediaViewerMedia"
-          src={thumbnailUrl(record.path, pixels)}
+          src={picture.src ?? undefined}
           alt={name}
           decoding="async"
-          onError={() => setFailedPath(record.path)}
+          onError={picture.onError}
         />
       ) : (
         <video className="mediaViewerMedia" src={assetUrl(record.path)} controls preload="metadata" />
