@@ -144,9 +144,10 @@ int run(int argc, char** argv) {
         }
         shell.profile().installUrlSchemeHandler(QByteArray(app_scheme.data(), app_scheme.size()),
                                                 new AppSchemeHandler(*index_html, answers, &application));
-        shell.profile().installUrlSchemeHandler(
-            QByteArray(asset_scheme.data(), asset_scheme.size()),
-            new AssetSchemeHandler(environment, thumbnails, &application));
+        auto* assets = new AssetSchemeHandler(environment, thumbnails, &application);
+        // The gallery benchmark's floor: the page's pictures as whole files, the way before renditions.
+        assets->set_files_for_renditions(environment.get("VORREL_BENCH_WHOLE_FILES").has_value());
+        shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()), assets);
         shell.open_window(launcher_request(), false);
         QObject::connect(&instance, &SingleInstance::raise_requested, &application,
                          [&shell](QByteArray const& token) {

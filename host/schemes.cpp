@@ -136,7 +136,7 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     auto const root = storage::workspace_root(m_environment);
     auto const opened = root ? platform::open_file_inside(*root, *file_path) : std::nullopt;
     QUrlQuery const query(url);
-    if (query.hasQueryItem(QStringLiteral("thumb"))) {
+    if (query.hasQueryItem(QStringLiteral("thumb")) && !m_files_for_renditions) {
         answer_thumbnail(job, opened, *file_path, query.queryItemValue(QStringLiteral("thumb")));
         return;
     }

@@ -39,6 +39,9 @@ class AssetSchemeHandler final : public QWebEngineUrlSchemeHandler {
   public:
     AssetSchemeHandler(platform::Environment const& environment, ThumbnailMaker& thumbnails, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
+    // Answers a request for a rendition with the file itself, as before there were renditions: the gallery
+    // benchmark measures that way beside this one; nothing else sets it.
+    void set_files_for_renditions(bool files) { m_files_for_renditions = files; }
 
   private:
     void answer_thumbnail(QWebEngineUrlRequestJob* job, std::optional<int> opened,
@@ -46,6 +49,7 @@ class AssetSchemeHandler final : public QWebEngineUrlSchemeHandler {
 
     platform::Environment const& m_environment;
     ThumbnailMaker& m_thumbnails;
+    bool m_files_for_renditions = false;
 };
 
 } // namespace vorrel::host

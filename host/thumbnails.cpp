@@ -58,18 +58,43 @@ Picture made(QImage image) {
     return Picture{Picture::Outcome::Made, std::move(image)};
 }
 
-// An image decoded straight at the size it is shown at: the JPEG decoder then skips most of the work, and a
-// 12-megapixel photo never exists in memory whole.
+// Qt's JPEG reader decodes at a reduced scale (the decoder's 1/2, 1/4 or 1/8) only when asked for a quality
+// under this; at its default it decodes the whole picture and shrinks it afterwards.
+constexpr int jpeg_reduced_scale_quality = 49;
+
+// A thumbnail's PNG: zlib at a light level (Qt counts quality down from 100, where nothing is packed).
+constexpr int png_quality = 70;
+
+// An image decoded straight at the size it is shown at: a JPEG by the decoder's own reduced scale, the
+// nearest at least as large as the picture wanted, then smoothed down to it, so a 12-megapixel photo never
+// exists in memory whole.
 Picture read_image(QIODevice& device, int box) {
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     QSize const size = reader.size();
     // The square box is the same either way a quarter turn puts the picture, so the stored size will do.
-    if (size.isValid() && fitted(size, box) != size)
-        reader.setScaledSize(fitted(size, box));
+    QSize const target = size.isValid() ? fitted(size, box) : QSize();
+    if (size.isValid() && target != size) {
+        QSize decoded = target;
+        if (reader.format() == "jpeg") {
+            int factor = 8;
+            while (factor > 1 &&
+                   (size.width() / factor < target.width() || size.height() / factor < target.height()))
+                factor /= 2;
+            decoded = QSize(size.width() / factor, size.height() / factor);
+            reader.setQuality(jpeg_reduced_scale_quality);
+        }
+        reader.setScaledSize(decoded);
+    }
     QImage image = reader.read();
-    if (!image.isNull() && !size.isValid())
-        image = image.scaled(fitted(image.size(), box), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        return broken();
+    // Turned by its orientation, the picture may stand the other way round than the stored size.
+    QSize wanted = target.isValid() ? target : fitted(image.size(), box);
+    if ((image.width() > image.height()) != (wanted.width() > wanted.height()))
+        wanted.transpose();
+    if (image.size() != wanted)
+        image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return made(std::move(image));
 }
 
@@ -217,6 +242,8 @@ QByteArray png_with_stamp(QImage image, Stamp const& stamp) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // Qt's default packs hardest: a quarter of the making's time for a tenth off the file.
+    writer.setQuality(png_quality);
     if (!writer.write(image))
         return {};
     return bytes;
