@@ -37,13 +37,15 @@ function useNearViewport<T extends Element>(always: boolean): [RefObject<T>, boo
   return [ref, near];
 }
 
-// The larger side of the element's box in layout pixels, once it has one.
-function useLayoutSide(ref: RefObject<HTMLElement>): number {
+// The larger side of the element's box in layout pixels, measured once it is `due`. Measuring forces a
+// layout, which an item kept out of sight by its list (content-visibility) would otherwise skip: a list of a
+// thousand measured at once holds the page for seconds.
+function useLayoutSide(ref: RefObject<HTMLElement>, due: boolean): number {
   const [side, setSide] = useState(0);
   useLayoutEffect(() => {
     const element = ref.current;
-    if (element) setSide(Math.max(element.clientWidth, element.clientHeight));
-  }, [ref]);
+    if (due && element) setSide(Math.max(element.clientWidth, element.clientHeight));
+  }, [ref, due]);
   return side;
 }
 
@@ -101,7 +103,7 @@ function usePicture(record: Thumbnailed, rendition: string) {
 function ListThumbnail({ record, className, named }: { record: Thumbnailed; className: string; named: boolean }) {
   // A card's layers are few and load at once; lists wait until they come near.
   const [ref, near] = useNearViewport<HTMLDivElement>(className === 'mediaThumbLayer');
-  const side = useLayoutSide(ref);
+  const side = useLayoutSide(ref, near);
   const zoom = useZoomFactor();
   const picture = usePicture(record, thumbnailUrl(record.path, devicePixels(side, zoom)));
   if (record.media_type === 'video')
