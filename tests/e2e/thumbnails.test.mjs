@@ -193,6 +193,28 @@ describe('thumbnails', () => {
     assert.deepEqual(readdirSync(join(cache, 'thumbnails')).sort().includes('fail'), false);
   });
 
+  test('the scope is the asset scheme\'s: nothing outside the workspace root, never the cache by its own path', async () => {
+    const load = (path, pixels) =>
+      page.evaluate(
+        (src) =>
+          new Promise((resolve) => {
+            const img = new Image();
+            img.onload = () => resolve(img.naturalWidth);
+            img.onerror = () => resolve(0);
+            img.src = src;
+          }),
+        `asset://localhost${path.split('/').map(encodeURIComponent).join('/')}?thumb=${pixels}`,
+      );
+    const photo = join(folder, 'photo-1.jpg');
+    const outside = join(home, 'outside.jpg');
+    writeFileSync(outside, readFileSync(photo));
+    const kept = cachedFile('normal', photo);
+    assert.deepEqual(
+      [await load(photo, 100), await load(outside, 100), await load(kept, 100), await load(photo, 0), await load(photo, 'x')],
+      [128, 0, 0, 0, 0],
+    );
+  });
+
   test('at zoom 1.35 the gallery asks for larger renditions', async () => {
     await setZoom(page, 1.35);
     await page.reload();
