@@ -1,11 +1,14 @@
 // What a large photo category costs in the media viewer: time from the click on its gallery card until the
-// viewer has painted, and the program's memory once it has, for 1,000 photos against 10 in the same program.
-// Each photo is a 4000 × 3000 PNG (12 megapixels to decode), the same file linked under 1,000 names.
+// viewer has painted (and until the pictures near the window are in), and the program's memory once it has,
+// for 1,000 photos against 10. Each photo is a 4000 × 3000 picture (12 megapixels), the same file linked
+// under 1,000 names: a JPEG given with --photo, else a PNG made here. Three ways, each in fresh programs:
+// whole files (the way before the host made renditions, the floor), renditions with an empty thumbnail
+// cache (cold), and with the cache a first showing left (warm).
 //
-// usage: node gallery.mjs --runs N --program PROGRAM --scratch DIR [--photos 1000]
+// usage: node gallery.mjs --runs N --program PROGRAM --scratch DIR [--photos 1000] [--photo FILE.jpg]
 
 import { spawn } from 'node:child_process';
-import { linkSync, mkdirSync, writeFileSync } from 'node:fs';
+import { linkSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -68,19 +71,20 @@ function makeVorrel(home, slug, count, source) {
     join(vorrel, 'notes', 'project-direction.md'),
     '# Project Direction\n\n## Project Goal\ng\n\n## Current Stage\n\n\n## Problem Being Solved\n\n\n## Key Constraints\n\n\n## Next Action\n\n',
   );
-  for (let i = 0; i < count; i++) linkSync(source, join(folder, `photo-${String(i).padStart(4, '0')}.png`));
+  for (let i = 0; i < count; i++) linkSync(source, join(folder, `photo-${String(i).padStart(4, '0')}.${extension}`));
   return vorrel;
 }
 
 
 const home = join(options.scratch, 'gallery-home');
 mkdirSync(home, { recursive: true });
-const source = join(options.scratch, 'photo.png');
-writeFileSync(source, photo(4000, 3000));
+const source = options.photo ?? join(options.scratch, 'photo.png');
+if (!options.photo) writeFileSync(source, photo(4000, 3000));
+const extension = source.endsWith('.jpg') ? 'jpg' : 'png';
 const vorrels = { small: makeVorrel(home, 'ten-photos', 10, source), large: makeVorrel(home, 'many-photos', Number(options.photos), source) };
 
-// One program per opening, so memory is the cost of that gallery alone.
-async function measure(path) {
+// One program per opening, so memory is the cost of that gallery alone. `env` chooses the way.
+async function measure(path, env) {
   const port = await freePort();
   const child = spawn(options.program, [], {
     env: {
@@ -90,6 +94,7 @@ async function measure(path) {
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      ...env,
     },
     stdio: 'ignore',
     detached: true,
@@ -126,11 +131,21 @@ async function measure(path) {
     });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
     const ms = performance.now() - started;
+    // Every picture the page has asked for (those near the window) in, the large view's among them.
+    await page.waitForFunction(
+      () => {
+        const imgs = [...document.querySelectorAll('aside[aria-label="Gallery"] img, .mediaViewerFrame img')];
+        return imgs.length > 1 && imgs.every((img) => img.complete && img.naturalWidth > 0);
+      },
+      { polling: 10, timeout: 120000 },
+    );
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+    const shownMs = performance.now() - started;
     await sleep(3000);
     const decoded = await page.evaluate(
       () => [...document.querySelectorAll('aside[aria-label="Gallery"] img')].filter((img) => img.complete && img.naturalWidth > 0).length,
     );
-    return { ms, decoded, ...memoryOf(child.pid) };
+    return { ms, shownMs, decoded, ...memoryOf(child.pid) };
   } finally {
     browser?.disconnect();
     try {
@@ -142,21 +157,40 @@ async function measure(path) {
   }
 }
 
-const samples = { small: [], large: [] };
+const caches = join(options.scratch, 'gallery-caches');
+const ways = {
+  whole: () => ({ VORREL_BENCH_WHOLE_FILES: '1', XDG_CACHE_HOME: join(caches, 'unused') }),
+  cold: () => ({ XDG_CACHE_HOME: mkdtempSync(join(caches, 'cold-')) }),
+  warm: () => ({ XDG_CACHE_HOME: join(caches, 'warm') }),
+};
+mkdirSync(caches, { recursive: true });
+// The warm cache: what a first showing of each gallery leaves.
+for (const path of Object.values(vorrels)) await measure(path, ways.warm());
+
+const samples = Object.fromEntries(Object.keys(ways).map((way) => [way, { small: [], large: [] }]));
 for (let i = 0; i < Number(options.runs); i++) {
-  samples.small.push(await measure(vorrels.small));
-  samples.large.push(await measure(vorrels.large));
+  for (const [way, env] of Object.entries(ways))
+    for (const size of ['small', 'large']) samples[way][size].push(await measure(vorrels[size], env()));
   process.stdout.write('.');
 }
 process.stdout.write('\n');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-for (const [name, runs] of Object.entries(samples))
-  console.log(
-    `  ${name === 'small' ? 'floor: 10 photos  ' : `${options.photos} photos       `}` +
-      ` click to painted median ${(median(runs.map((r) => r.ms)) / 1000).toFixed(3)} s` +
-      `  gallery images loaded ${median(runs.map((r) => r.decoded))}` +
-      `  PSS median ${median(runs.map((r) => r.pss_mb)).toFixed(1)} MB`,
-  );
-const ratio = median(samples.large.map((r) => r.ms)) / median(samples.small.map((r) => r.ms));
-const extra = median(samples.large.map((r) => r.pss_mb)) - median(samples.small.map((r) => r.pss_mb));
-console.log(`  time: ratio of medians ${ratio.toFixed(2)}x; memory: floor + ${extra.toFixed(1)} MB`);
+const figure = (way, size, key) => median(samples[way][size].map((r) => r[key]));
+const names = { whole: 'whole files (before)', cold: 'renditions, cold cache', warm: 'renditions, warm cache' };
+for (const way of Object.keys(ways))
+  for (const size of ['small', 'large'])
+    console.log(
+      `  ${`${names[way]}, ${size === 'small' ? '10 photos' : `${options.photos} photos`}`.padEnd(42)}` +
+        ` click to painted ${(figure(way, size, 'ms') / 1000).toFixed(3)} s` +
+        `, pictures in ${(figure(way, size, 'shownMs') / 1000).toFixed(3)} s` +
+        `  images loaded ${figure(way, size, 'decoded')}` +
+        `  PSS ${figure(way, size, 'pss_mb').toFixed(1)} MB`,
+    );
+console.log(
+  `  warm against whole files, ${options.photos} photos: click to painted ${(figure('warm', 'large', 'ms') / figure('whole', 'large', 'ms')).toFixed(2)}x,` +
+    ` pictures in ${(figure('warm', 'large', 'shownMs') / figure('whole', 'large', 'shownMs')).toFixed(2)}x`,
+);
+console.log(
+  `  memory, warm: ${options.photos} photos against 10: ${(figure('warm', 'large', 'pss_mb') / figure('warm', 'small', 'pss_mb')).toFixed(2)}x` +
+    ` (whole files: ${(figure('whole', 'large', 'pss_mb') / figure('whole', 'small', 'pss_mb')).toFixed(2)}x)`,
+);

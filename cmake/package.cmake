@@ -75,10 +75,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vorrel.org)
 # The libraries the programs link come from dpkg-shlibdeps. The web engine's helper process, and the Qt
-# plugins the program loads (xcb's come with libqt6gui6, the Wayland platform and the SVG icon engine do
-# not), are found only at run time, so they are named here.
+# plugins the program loads (xcb's come with libqt6gui6, the Wayland platform, the SVG icon engine and the
+# WebP reader for thumbnails do not), are found only at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, qt6-wayland, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, qt6-wayland, libqt6svg6, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

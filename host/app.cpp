@@ -8,6 +8,8 @@
 #include "host/shell.hpp"
 #include "host/signals.hpp"
 #include "host/single_instance.hpp"
+#include "host/thumbnail_maker.hpp"
+#include "platform/folders.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -131,6 +133,10 @@ int run(int argc, char** argv) {
         CallLanes lanes;
         // Before the shell, so every window's bridge lets go of its watch before the watcher goes.
         LiveWatch live({}, nullptr, &watched_changes);
+        // Thumbnails are kept where the desktop keeps them; without a cache folder each is made when asked
+        // for. Before the shell, so no page is left asking a maker that has gone.
+        auto const cache = platform::cache_folder(environment);
+        ThumbnailMaker thumbnails(ThumbnailCache(cache ? *cache / "thumbnails" : std::filesystem::path()));
         Shell shell(services, lanes, answers);
         shell.bridge_host().live = &live;
         // The benchmark of the two ways an answer travels moves the threshold; nothing else does.
@@ -141,8 +147,10 @@ int run(int argc, char** argv) {
         }
         shell.profile().installUrlSchemeHandler(QByteArray(app_scheme.data(), app_scheme.size()),
                                                 new AppSchemeHandler(*index_html, answers, &application));
-        shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()),
-                                                new AssetSchemeHandler(environment, &application));
+        auto* assets = new AssetSchemeHandler(environment, thumbnails, &application);
+        // The gallery benchmark's floor: the page's pictures as whole files, the way before renditions.
+        assets->set_files_for_renditions(environment.get("VORREL_BENCH_WHOLE_FILES").has_value());
+        shell.profile().installUrlSchemeHandler(QByteArray(asset_scheme.data(), asset_scheme.size()), assets);
         shell.open_window(launcher_request(), false);
         QObject::connect(&instance, &SingleInstance::raise_requested, &application,
                          [&shell](QByteArray const& token) {

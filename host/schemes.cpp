@@ -2,12 +2,15 @@
 
 #include "host/answers.hpp"
 #include "host/config.hpp"
+#include "host/thumbnail_maker.hpp"
 #include "platform/scope.hpp"
 #include "storage/workspace.hpp"
 
 #include <QBuffer>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <unistd.h>
@@ -81,8 +84,41 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     reply_with(job, mime_type(path), file);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(platform::Environment const& environment, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), m_environment(environment) {}
+// The largest rendition a page may ask for: beyond any screen.
+constexpr int largest_rendition = 16384;
+
+AssetSchemeHandler::AssetSchemeHandler(platform::Environment const& environment, ThumbnailMaker& thumbnails,
+                                       QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_environment(environment), m_thumbnails(thumbnails) {}
+
+void AssetSchemeHandler::answer_thumbnail(QWebEngineUrlRequestJob* job, std::optional<int> opened,
+                                          std::filesystem::path const& file_path,
+                                          QString const& pixels_text) {
+    bool number = false;
+    int const pixels = pixels_text.toInt(&number);
+    auto const& cache = m_thumbnails.cache().folder();
+    // The cache is reached through the files it stands for, never by its own path.
+    bool const in_cache =
+        !cache.empty() && platform::real_path_inside(cache, file_path, platform::Missing::Refuse);
+    if (!opened || !number || pixels < 1 || pixels > largest_rendition || in_cache) {
+        if (opened)
+            ::close(*opened);
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    m_thumbnails.ask(job, *opened, file_path, pixels,
+                     [job = QPointer(job)](std::optional<Rendition> rendition) {
+                         if (!job)
+                             return;
+                         if (!rendition) {
+                             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                             return;
+                         }
+                         auto* buffer = new QBuffer;
+                         buffer->setData(std::move(rendition->bytes));
+                         reply_with(job, rendition->type, buffer);
+                     });
+}
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     QUrl const url = job->requestUrl();
@@ -99,6 +135,11 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     // Served through the folders that were checked: one swapped for a link since cannot lead outside.
     auto const root = storage::workspace_root(m_environment);
     auto const opened = root ? platform::open_file_inside(*root, *file_path) : std::nullopt;
+    QUrlQuery const query(url);
+    if (query.hasQueryItem(QStringLiteral("thumb")) && !m_files_for_renditions) {
+        answer_thumbnail(job, opened, *file_path, query.queryItemValue(QStringLiteral("thumb")));
+        return;
+    }
     QString const name = QString::fromStdString(file_path->string());
     auto* file = new QFile(name);
     if (!opened || !file->open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { invoke } from './bridge';
+import { invoke, thumbnailUrl } from './bridge';
 
 // The host's side of one call, as the bootstrap script hands it on.
 function hostAnswering(envelope: string, bareText?: string) {
@@ -32,5 +32,15 @@ describe('invoke', () => {
   ])('rejects with %s', async (_case, envelope, expected) => {
     hostAnswering(envelope);
     await expect(invoke('read_context_pack', { path: '/w/arm' })).rejects.toBe(expected);
+  });
+});
+
+describe('thumbnailUrl', () => {
+  it.each([
+    ['/home/a/Projects/Vorrels/v/media/photos/1/leg.jpg', 256, 'asset://localhost/home/a/Projects/Vorrels/v/media/photos/1/leg.jpg?thumb=256'],
+    ['/v/media/x/1/a b#?%.png', 337.5, 'asset://localhost/v/media/x/1/a%20b%23%3F%25.png?thumb=338'],
+    ['/v/media/x/1/p.pdf', 0, 'asset://localhost/v/media/x/1/p.pdf?thumb=1'],
+  ])('asks for %s at %d pixels as %s', (path, pixels, url) => {
+    expect(thumbnailUrl(path, pixels)).toBe(url);
   });
 });

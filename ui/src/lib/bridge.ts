@@ -94,3 +94,10 @@ export function assetUrl(filePath: string): string {
     .join('/');
   return `asset://localhost${encoded.startsWith('/') ? '' : '/'}${encoded}`;
 }
+
+// The address under which the host serves a rendition of that file fitted inside a square of `pixels` device
+// pixels (never larger than the original): made once and kept in the desktop's thumbnail cache up to 1,024,
+// made for the moment above. A file without one is answered with an error, as a missing file is.
+export function thumbnailUrl(filePath: string, pixels: number): string {
+  return `${assetUrl(filePath)}?thumb=${Math.max(1, Math.ceil(pixels))}`;
+}

@@ -37,7 +37,11 @@ describe('Media Library', () => {
     expect(cards[1]).toHaveTextContent('1 media item');
     const layers = cards[0].querySelectorAll('.galleryLayer');
     expect(layers).toHaveLength(3);
-    expect(cards[0].querySelector('img')?.getAttribute('src')).toBe('asset://localhost/v/media/build-assembly/1/1.png');
+    // Renditions made by the host, never the whole files: the photo and the PDF's first page.
+    expect([...cards[0].querySelectorAll('img')].map((img) => img.getAttribute('src')).sort()).toEqual([
+      'asset://localhost/v/media/build-assembly/1/1.png?thumb=256',
+      'asset://localhost/v/media/build-assembly/1/3.pdf?thumb=256',
+    ]);
     const video = cards[0].querySelector('video');
     expect(video?.muted).toBe(true);
     expect(video?.hasAttribute('controls')).toBe(false);

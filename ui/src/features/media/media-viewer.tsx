@@ -126,7 +126,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
               aria-current={entry.path === item?.path ? 'true' : undefined}
               onClick={() => handlers.onSelectMediaItem(entry)}
             >
-              <MediaThumbnail record={entry} size="small" />
+              <MediaThumbnail record={entry} size="small" namedBeside />
               <span className="mediaGalleryName">{shownName(entry)}</span>
             </button>
           ))}

@@ -128,7 +128,7 @@ function CitedMediaStrip({
               title={visibleName(media.caption || media.name)}
               onClick={() => onOpenMedia(record.path)}
             >
-              <MediaThumbnail record={record} size="small" />
+              <MediaThumbnail record={record} size="small" namedBeside />
               <span className="citedMediaName">{visibleName(media.name)}</span>
             </button>
           );
