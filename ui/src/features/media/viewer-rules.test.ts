@@ -1,4 +1,17 @@
-import { clampPage, fileView, fitDistance, fitWidthZoom, progressText, sizeText, zoomIn, zoomOut, zoomText } from './viewer-rules';
+import {
+  clampPage,
+  fileView,
+  fitDistance,
+  fitWidthZoom,
+  initialPdfView,
+  pdfViewReducer,
+  progressText,
+  sizeText,
+  zoomIn,
+  zoomOut,
+  zoomText,
+  type PdfViewAction,
+} from './viewer-rules';
 
 describe('fileView', () => {
   test.each([
@@ -113,5 +126,38 @@ describe('progressText', () => {
     [{ stage: 'converting', seconds: 3 }, 'Converting the STEP file… 3 s'],
   ] as const)('%j', (step, text) => {
     expect(progressText(step)).toBe(text);
+  });
+});
+
+describe('pdfViewReducer', () => {
+  const opened = pdfViewReducer(initialPdfView, { type: 'opened', pageCount: 3, fitZoom: 1.1 });
+
+  test('opens on page 1 fitted to the width', () => {
+    expect(opened).toMatchObject({ status: 'ready', page: 1, pageCount: 3, zoom: 1.1, fitted: true });
+  });
+
+  test.each([
+    [[{ type: 'turn', by: 1 }], 2],
+    [[{ type: 'turn', by: 1 }, { type: 'turn', by: 1 }, { type: 'turn', by: 1 }], 3],
+    [[{ type: 'turn', by: -1 }], 1],
+    [[{ type: 'goTo', page: '3' }, { type: 'turn', by: -1 }], 2],
+    [[{ type: 'goTo', page: 'x' }], 1],
+    [[{ type: 'goTo', page: 99 }], 3],
+  ] as [PdfViewAction[], number][])('turning pages %j lands on %s', (actions, page) => {
+    expect(actions.reduce(pdfViewReducer, opened).page).toBe(page);
+  });
+
+  test('zooming steps from the fitted scale and stops following the width; fit follows it again', () => {
+    const zoomed = pdfViewReducer(opened, { type: 'zoomIn' });
+    expect(zoomed).toMatchObject({ zoom: 1.25, fitted: false });
+    expect(pdfViewReducer(zoomed, { type: 'zoomOut' })).toMatchObject({ zoom: 1, fitted: false });
+    expect(pdfViewReducer(zoomed, { type: 'fit', zoom: 0.9 })).toMatchObject({ zoom: 0.9, fitted: true });
+  });
+
+  test('a failure keeps its text', () => {
+    expect(pdfViewReducer(initialPdfView, { type: 'failed', error: 'Invalid PDF structure.' })).toMatchObject({
+      status: 'failed',
+      error: 'Invalid PDF structure.',
+    });
   });
 });

@@ -79,3 +79,58 @@ export function progressText(
   if (step.stage === 'starting') return 'Loading the STEP converter…';
   return `Converting the STEP file… ${step.seconds} s`;
 }
+
+// The PDF view's state: reading the file, then one page shown at one scale.
+export interface PdfViewState {
+  status: 'reading' | 'ready' | 'failed';
+  loaded: number;
+  total: number;
+  pageCount: number;
+  page: number;
+  zoom: number;
+  // True while the scale follows the view's width ("fit width"), until the user picks a scale.
+  fitted: boolean;
+  error: string;
+}
+
+export type PdfViewAction =
+  | { type: 'progress'; loaded: number; total: number }
+  | { type: 'opened'; pageCount: number; fitZoom: number }
+  | { type: 'failed'; error: string }
+  | { type: 'goTo'; page: number | string }
+  | { type: 'turn'; by: number }
+  | { type: 'zoomIn' }
+  | { type: 'zoomOut' }
+  | { type: 'fit'; zoom: number };
+
+export const initialPdfView: PdfViewState = {
+  status: 'reading',
+  loaded: 0,
+  total: 0,
+  pageCount: 0,
+  page: 1,
+  zoom: 1,
+  fitted: true,
+  error: '',
+};
+
+export function pdfViewReducer(state: PdfViewState, action: PdfViewAction): PdfViewState {
+  switch (action.type) {
+    case 'progress':
+      return { ...state, loaded: action.loaded, total: action.total };
+    case 'opened':
+      return { ...state, status: 'ready', pageCount: action.pageCount, page: 1, zoom: action.fitZoom, fitted: true };
+    case 'failed':
+      return { ...state, status: 'failed', error: action.error };
+    case 'goTo':
+      return { ...state, page: clampPage(action.page, state.page, state.pageCount) };
+    case 'turn':
+      return { ...state, page: clampPage(state.page + action.by, state.page, state.pageCount) };
+    case 'zoomIn':
+      return { ...state, zoom: zoomIn(state.zoom), fitted: false };
+    case 'zoomOut':
+      return { ...state, zoom: zoomOut(state.zoom), fitted: false };
+    case 'fit':
+      return { ...state, zoom: action.zoom, fitted: true };
+  }
+}
