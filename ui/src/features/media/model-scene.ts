@@ -99,13 +99,15 @@ export interface ModelView {
   // The model's bounding box in its own units (millimetres for these files).
   size: { x: number; y: number; z: number };
   fit(): void;
+  // Device pixels to a CSS pixel: the screen's ratio times the app's zoom, so the model stays sharp.
+  setPixelRatio(ratio: number): void;
   dispose(): void;
 }
 
 // Shows the model in a canvas of its own inside `host`, drawn again only when the view changes.
-export function showModel(host: HTMLElement, model: Object3D, label: string): ModelView {
+export function showModel(host: HTMLElement, model: Object3D, label: string, pixelRatio: number): ModelView {
   const renderer = new WebGLRenderer({ antialias: true });
-  renderer.setPixelRatio(window.devicePixelRatio || 1);
+  renderer.setPixelRatio(pixelRatio);
   const canvas = renderer.domElement;
   canvas.className = 'modelCanvas';
   canvas.tabIndex = 0;
@@ -162,6 +164,10 @@ export function showModel(host: HTMLElement, model: Object3D, label: string): Mo
   return {
     size: { x: dimensions.x, y: dimensions.y, z: dimensions.z },
     fit,
+    setPixelRatio(ratio) {
+      renderer.setPixelRatio(ratio);
+      resize();
+    },
     dispose() {
       observer.disconnect();
       controls.dispose();

@@ -2,6 +2,7 @@
 // file converted in a worker first; orbit, pan and zoom with the mouse, "fit", and the model's size.
 // Loaded on demand with three.js.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useZoomFactor } from '../../components/zoom-frame';
 import { readFileBytes } from '../../lib/bridge-files';
 import { hasWebGL, modelFromMeshes, parseModel, showModel, type ModelView } from './model-scene';
 import { convertStep, type StepConversion } from './step-convert';
@@ -34,6 +35,11 @@ export default function ModelViewer({ path, name, format, onOpenFile, fallback }
   const stage = useRef<HTMLDivElement>(null);
   const view = useRef<ModelView | null>(null);
   const cancel = useRef(() => {});
+  const pixelRatio = (window.devicePixelRatio || 1) * useZoomFactor();
+  const pixelRatioNow = useRef(pixelRatio);
+  pixelRatioNow.current = pixelRatio;
+
+  useEffect(() => view.current?.setPixelRatio(pixelRatio), [pixelRatio]);
 
   useEffect(() => {
     if (!webgl) return;
@@ -74,6 +80,7 @@ export default function ModelViewer({ path, name, format, onOpenFile, fallback }
         stage.current,
         model,
         `3D model ${name}: drag to orbit, right-drag or arrow keys to pan, wheel to zoom`,
+        pixelRatioNow.current,
       );
       view.current = shown;
       setStatus({ stage: 'ready', size: sizeText(shown.size) });
@@ -107,7 +114,9 @@ export default function ModelViewer({ path, name, format, onOpenFile, fallback }
     return (
       <div className="viewerFailed">
         {fallback}
-        <p className="viewerError">The model could not be read: {status.error}</p>
+        <p className="viewerError" role="status">
+          The model could not be read: {status.error}
+        </p>
       </div>
     );
 

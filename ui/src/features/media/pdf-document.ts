@@ -33,12 +33,14 @@ export async function pageSize(pdf: PdfDocument, pageNumber: number): Promise<Pa
   return { width, height };
 }
 
-// Draws the page at `scale` into the canvas, sharp at the screen's pixel ratio, and its text as an invisible,
-// selectable layer over it. Answers when both are done; `cancel` stops a drawing that is no longer wanted.
+// Draws the page at `scale` into the canvas with `pixelRatio` device pixels to a CSS pixel (sharp on the
+// screen and under the app's zoom), and its text as an invisible, selectable layer over it. Answers when both
+// are done; `cancel` stops a drawing that is no longer wanted.
 export function drawPage(
   pdf: PdfDocument,
   pageNumber: number,
   scale: number,
+  pixelRatio: number,
   canvas: HTMLCanvasElement,
   textLayer: HTMLDivElement,
 ): { promise: Promise<void>; cancel: () => void } {
@@ -48,7 +50,7 @@ export function drawPage(
     const page = await pdf.getPage(pageNumber);
     if (cancelled) return;
     const viewport = page.getViewport({ scale });
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = pixelRatio;
     const context = canvas.getContext('2d');
     if (!context) throw new Error('The page cannot be drawn here.');
     canvas.width = Math.floor(viewport.width * ratio);

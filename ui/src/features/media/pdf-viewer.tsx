@@ -1,6 +1,7 @@
 // The PDF view inside the media viewer: one page at a time, its number and the count, zoom by steps or to
 // the view's width, and the page's text selectable over the drawing. Loaded on demand with pdf.js.
 import { useEffect, useReducer, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from 'react';
+import { useZoomFactor } from '../../components/zoom-frame';
 import { readFileBytes } from '../../lib/bridge-files';
 import { drawPage, openPdf, pageSize, type PdfDocument } from './pdf-document';
 import { fitWidthZoom, initialPdfView, pdfViewReducer, progressText, zoomText } from './viewer-rules';
@@ -29,6 +30,7 @@ export default function PdfViewer({ path, name, onOpenFile, fallback }: PdfViewe
   const canvas = useRef<HTMLCanvasElement>(null);
   const textLayer = useRef<HTMLDivElement>(null);
   const firstPageWidth = useRef(0);
+  const pixelRatio = (window.devicePixelRatio || 1) * useZoomFactor();
 
   useEffect(() => {
     const reading = new AbortController();
@@ -75,16 +77,16 @@ export default function PdfViewer({ path, name, onOpenFile, fallback }: PdfViewe
 
   useEffect(() => {
     if (!pdf || !canvas.current || !textLayer.current) return;
-    const drawing = drawPage(pdf, state.page, state.zoom, canvas.current, textLayer.current);
+    const drawing = drawPage(pdf, state.page, state.zoom, pixelRatio, canvas.current, textLayer.current);
     drawing.promise.catch((error: unknown) => dispatch({ type: 'failed', error: errorText(error) }));
     return drawing.cancel;
-  }, [pdf, state.page, state.zoom]);
+  }, [pdf, state.page, state.zoom, pixelRatio]);
 
   if (state.status === 'failed')
     return (
       <div className="viewerFailed">
         {fallback}
-        <p className="viewerError" role="alert">
+        <p className="viewerError" role="status">
           The PDF could not be read: {state.error}
         </p>
       </div>
