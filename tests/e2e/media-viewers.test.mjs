@@ -174,6 +174,13 @@ describe('media viewers', () => {
     const before = await loadedScripts(page);
     assert.ok(before.some((name) => name.startsWith('index-')), before.join(' '));
     assert.deepEqual(before.filter((name) => /viewer|pdf|model|step/.test(name)), []);
+    // Whatever the viewers do must stand within the page's security policy: every refusal is kept.
+    await page.evaluate(() => {
+      window.refusedByPolicy = [];
+      document.addEventListener('securitypolicyviolation', (event) =>
+        window.refusedByPolicy.push(`${event.effectiveDirective} ${event.blockedURI}`),
+      );
+    });
     await openCategory(page);
     await openItem(page, 'datasheet');
     const pageText = () => page.$eval('.pdfPage .textLayer', (layer) => layer.textContent);
@@ -275,6 +282,7 @@ describe('media viewers', () => {
     assert.ok(workers.some((name) => name.startsWith('step-worker')), workers.join(' '));
     await new Promise((r) => setTimeout(r, 300));
     await page.screenshot({ path: join(outDir, 'media-viewers-step-1.00.png') });
+    assert.deepEqual(await page.evaluate(() => window.refusedByPolicy), []);
   });
 });
 

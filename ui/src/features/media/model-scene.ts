@@ -135,8 +135,14 @@ export function showModel(host: HTMLElement, model: Object3D, label: string, pix
   controls.listenToKeyEvents(canvas);
   const render = () => renderer.render(scene, camera);
   controls.addEventListener('change', render);
+  // Until the user moves the view, a resized view (a window resized, the app zoomed) fits the model again.
+  let fitted = true;
+  controls.addEventListener('start', () => {
+    fitted = false;
+  });
 
   const fit = () => {
+    fitted = true;
     const distance = fitDistance(sphere.radius, camera.fov, camera.aspect);
     const direction = new Vector3(1, -1.4, 0.9).normalize();
     camera.position.copy(sphere.center).addScaledVector(direction, distance);
@@ -154,12 +160,12 @@ export function showModel(host: HTMLElement, model: Object3D, label: string, pix
     renderer.setSize(width, height, false);
     camera.aspect = width / height;
     camera.updateProjectionMatrix();
-    render();
+    if (fitted) fit();
+    else render();
   };
   const observer = new ResizeObserver(resize);
   observer.observe(host);
   resize();
-  fit();
 
   return {
     size: { x: dimensions.x, y: dimensions.y, z: dimensions.z },
