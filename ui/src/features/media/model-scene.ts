@@ -50,24 +50,26 @@ export function hasWebGL(): boolean {
   }
 }
 
-// Every mesh flat shaded in one material (its own colour kept where the file gives one), with its sharp
-// edges drawn over it.
-function styled(object: Object3D): Object3D {
+// Every mesh flat shaded in one material, with its sharp edges drawn over it. The colours a file gives are
+// kept (a 3MF's materials, a STEP solid's colour, an STL's per-face colours); a reader's own default is not.
+function styled(object: Object3D, fileColours: boolean): Object3D {
   const meshes: Mesh[] = [];
   object.traverse((child) => {
     if (child instanceof Mesh) meshes.push(child);
   });
   for (const mesh of meshes) {
     const own = (Array.isArray(mesh.material) ? mesh.material[0] : mesh.material) as { color?: Color } | undefined;
-    const colour = mesh.userData.colour instanceof Color ? mesh.userData.colour : own?.color ?? defaultColour;
+    const given = mesh.userData.colour instanceof Color ? mesh.userData.colour : fileColours ? own?.color : undefined;
+    const geometry = mesh.geometry as BufferGeometry;
+    const perFace = geometry.getAttribute('color') !== undefined;
     mesh.material = new MeshPhongMaterial({
-      color: colour,
+      color: perFace ? 0xffffff : given ?? defaultColour,
+      vertexColors: perFace,
       flatShading: true,
       polygonOffset: true,
       polygonOffsetFactor: 1,
       polygonOffsetUnits: 1,
     });
-    const geometry = mesh.geometry as BufferGeometry;
     const triangles = (geometry.index?.count ?? geometry.getAttribute('position').count) / 3;
     if (triangles <= edgeTriangleLimit)
       mesh.add(new LineSegments(new EdgesGeometry(geometry, 25), new LineBasicMaterial({ color: 0x1e293b })));
@@ -76,9 +78,9 @@ function styled(object: Object3D): Object3D {
 }
 
 export function parseModel(format: 'stl' | 'obj' | '3mf', bytes: ArrayBuffer): Object3D {
-  if (format === 'stl') return styled(new Mesh(new STLLoader().parse(bytes)));
-  if (format === 'obj') return styled(new OBJLoader().parse(new TextDecoder().decode(bytes)));
-  return styled(new ThreeMFLoader().parse(bytes));
+  if (format === 'stl') return styled(new Mesh(new STLLoader().parse(bytes)), false);
+  if (format === 'obj') return styled(new OBJLoader().parse(new TextDecoder().decode(bytes)), false);
+  return styled(new ThreeMFLoader().parse(bytes), true);
 }
 
 export function modelFromMeshes(meshes: ConvertedMesh[]): Object3D {
@@ -92,7 +94,7 @@ export function modelFromMeshes(meshes: ConvertedMesh[]): Object3D {
     if (converted.color) mesh.userData.colour = new Color(...converted.color);
     group.add(mesh);
   }
-  return styled(group);
+  return styled(group, false);
 }
 
 export interface ModelView {
