@@ -12,7 +12,25 @@ namespace fs = std::filesystem;
 std::string content_security_policy() {
     std::string const self = "'self'";
     std::string const asset = std::string(asset_scheme) + ":";
-    return "default-src " + self + "; img-src " + self + " " + asset + "; media-src " + self + " " + asset;
+    return "default-src " + self + "; img-src " + self + " " + asset + "; media-src " + self + " " + asset +
+           "; connect-src " + self + " " + asset;
+}
+
+std::string_view page_file_type(std::string_view path) {
+    struct Type {
+        std::string_view extension;
+        std::string_view mime;
+    };
+    // Module scripts and workers are refused under any other type, and WebAssembly is compiled as it
+    // streams in only when it comes as application/wasm.
+    static constexpr Type types[] = {{".html", "text/html"},        {".js", "text/javascript"},
+                                     {".mjs", "text/javascript"},   {".css", "text/css"},
+                                     {".wasm", "application/wasm"}, {".woff2", "font/woff2"},
+                                     {".json", "application/json"}, {".svg", "image/svg+xml"}};
+    for (auto const& type : types)
+        if (path.size() > type.extension.size() && path.ends_with(type.extension))
+            return type.mime;
+    return {};
 }
 
 Result<std::string> with_security_policy(std::string_view index_html) {

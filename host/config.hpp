@@ -29,8 +29,12 @@ inline constexpr int launcher_height = 600;
 inline constexpr std::string_view create_window_operation = "shell:create_window";
 inline constexpr std::string_view open_url_operation = "shell:open_url";
 
-// The page security policy: three directives and nothing else.
+// The page security policy: its directives and nothing else.
 std::string content_security_policy();
+
+// The type the app scheme answers for one of the page's own files, by its name's ending; empty for an ending
+// it does not know (the system's type database then decides).
+std::string_view page_file_type(std::string_view path);
 
 // Puts the policy into the page's entry document as the first element of its head.
 Result<std::string> with_security_policy(std::string_view index_html);

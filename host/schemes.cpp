@@ -81,7 +81,10 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    reply_with(job, mime_type(path), file);
+    auto const known = page_file_type(path.toStdString());
+    reply_with(
+        job, known.empty() ? mime_type(path) : QByteArray(known.data(), static_cast<qsizetype>(known.size())),
+        file);
 }
 
 // The largest rendition a page may ask for: beyond any screen.

@@ -47,7 +47,8 @@ export default tseslint.config(
       ...reactHooks.configs.recommended.rules,
       'import/no-restricted-paths': ['error', { zones: layerZones }],
       // An import the resolver cannot follow would slip past the layers unseen.
-      'import/no-unresolved': 'error',
+      // (A file asked for by its address, `?url`, is the bundler's to find: the build fails if it is missing.)
+      'import/no-unresolved': ['error', { ignore: ['\\?url$'] }],
     },
   },
 );

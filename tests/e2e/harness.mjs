@@ -43,13 +43,19 @@ function xWindows(...args) {
   return execFileSync('/usr/bin/python3', [join(here, 'x-windows.py'), ...args], { encoding: 'utf8' });
 }
 
-export async function startProgram({ home, pathPrefix, extraEnv = {} } = {}) {
+// The engine's flags under Xvfb. With `webgl`, pages draw WebGL through the machine's software GL (Mesa's
+// llvmpipe, which the engine's GPU block list refuses unless told otherwise) while the page itself is
+// still composited in software, as without it.
+const softwareFlags = '--disable-gpu';
+const webglFlags = '--disable-gpu-compositing --ignore-gpu-blocklist';
+
+export async function startProgram({ home, pathPrefix, extraEnv = {}, webgl = false } = {}) {
   const port = await freePort();
   const env = {
     ...process.env,
     HOME: home,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    QTWEBENGINE_CHROMIUM_FLAGS: webgl ? webglFlags : softwareFlags,
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
     XDG_RUNTIME_DIR: home,
     ...extraEnv,

@@ -9,14 +9,36 @@ namespace vorrel::host {
 namespace fs = std::filesystem;
 using testing::Sandbox;
 
-TEST(SecurityPolicy, HasExactlyThreeDirectivesAndGoesFirstInTheHead) {
+TEST(SecurityPolicy, HasExactlyItsDirectivesAndGoesFirstInTheHead) {
     EXPECT_EQ(content_security_policy(),
-              "default-src 'self'; img-src 'self' asset:; media-src 'self' asset:");
+              "default-src 'self'; img-src 'self' asset:; media-src 'self' asset:; "
+              "connect-src 'self' asset:");
     auto const html = with_security_policy("<html><head><title>x</title></head></html>");
     ASSERT_TRUE(html);
     EXPECT_EQ(*html, "<html><head>\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" +
                          content_security_policy() + "\" /><title>x</title></head></html>");
     EXPECT_FALSE(with_security_policy("<html></html>"));
+}
+
+TEST(PageFiles, ScriptsWorkersAndWebAssemblyAreServedUnderTheTypesTheEngineRequires) {
+    struct Case {
+        std::string_view path;
+        std::string_view type;
+    };
+    Case const cases[] = {
+        {"/assets/index-abc.js", "text/javascript"},
+        {"/assets/pdf.worker.min-abc.mjs", "text/javascript"},
+        {"/assets/occt-import-js-abc.wasm", "application/wasm"},
+        {"/assets/index-abc.css", "text/css"},
+        {"/assets/inter-abc.woff2", "font/woff2"},
+        {"/pdfjs/standard_fonts/FoxitSerif.pfb", ""},
+        {"/pdfjs/cmaps/Adobe-Japan1-0.bcmap", ""},
+        {"/assets/notes.wasm.txt", ""},
+        {".js", ""},
+        {"/assets/js", ""},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(page_file_type(c.path), c.type) << c.path;
 }
 
 TEST(Permissions, OnlyTheLauncherAndWorkspaceWindowsMayCreateWindows) {

@@ -3,6 +3,7 @@ import { visibleName } from '../../lib/visible-text';
 import { PencilIcon, TrashIcon } from '../../components/icons';
 import { LabelledField } from '../../components/labelled-field';
 import { MediaThumbnail } from '../../components/media-thumbnail';
+import { MediaPreview } from './media-preview';
 import { Messages } from '../../components/messages';
 import { classes, styles } from '../../components/styles';
 import { categoryLabel, timeText } from '../../lib/display';
@@ -44,7 +45,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
         <div className="mediaViewerMain">
           {item ? (
             <>
-              <MediaThumbnail key={item.path} record={item} size="viewer" onOpenFile={(path) => void handlers.onOpenFile(path)} />
+              <MediaPreview item={item} onOpenFile={(path) => void handlers.onOpenFile(path)} />
               <div className="mediaDetails">
                 <div className="mediaDetailsText">
                   <strong className="mediaDetailsName">{shownName(item)}</strong>
