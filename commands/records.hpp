@@ -23,6 +23,8 @@ extern RecordType const session_entry_record;
 extern RecordType const session_field_record;
 extern RecordType const media_attachment_record;
 extern RecordType const media_entry_record;
+extern RecordType const session_summary_record;
+extern RecordType const media_summary_record;
 extern RecordType const search_result_record;
 
 void write(AnswerWriter& out, storage::Vorrel const& vorrel);
@@ -30,6 +32,8 @@ void write(AnswerWriter& out, storage::ProjectDirection const& direction);
 void write(AnswerWriter& out, storage::SessionListView const& entry);
 void write(AnswerWriter& out, storage::MediaAttachment const& media);
 void write(AnswerWriter& out, storage::MediaEntry const& entry);
+void write(AnswerWriter& out, storage::SessionTypeSummary const& summary);
+void write(AnswerWriter& out, storage::MediaSummaryEntry const& summary);
 void write(AnswerWriter& out, search::Hit const& hit);
 
 // The elements of an array argument as records of their type. The first element that is not an object, or
