@@ -42,6 +42,20 @@ Result<void> list_media(platform::Services& services, Arguments const& args, Ans
     return {};
 }
 
+// The dashboard's gallery cards draw the first three files of each category and its count.
+constexpr std::size_t summarized_per_category = 3;
+
+Result<void> summarize_media(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(vorrel.scope.inside(vorrel.path / "media"));
+    out.begin_array();
+    for (auto const& entry : TRY(storage::summarize_media(vorrel.path, summarized_per_category)))
+        write(out, entry);
+    out.end_array();
+    return {};
+}
+
 Result<void> delete_media_file(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
     TRY(TRY(workspace_scope(services)).media_file(path));
@@ -65,6 +79,12 @@ Command const commands[] = {
      Window::None,
      {AnswerType::Records, &media_entry_record},
      list_media},
+    {"summarize_media",
+     path_only,
+     Access::Read,
+     Window::None,
+     {AnswerType::Records, &media_summary_record},
+     summarize_media},
     {"delete_media_file", path_only, Access::Write, Window::None, {AnswerType::Null}, delete_media_file},
 };
 

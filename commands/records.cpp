@@ -27,6 +27,12 @@ constexpr FieldSpec media_attachment_fields[] = {{"file_name", Text},    {"path"
 constexpr FieldSpec media_entry_fields[] = {
     {"file_name", Text},   {"path", Text},         {"category", Text}, {"media_type", Text},
     {"timestamp", Number}, {"display_name", Text}, {"caption", Text}};
+constexpr FieldSpec session_summary_fields[] = {{"session_type", Text}, {"count", Number},
+                                                {"title", Text},        {"file_name", Text},
+                                                {"path", Text},         {"timestamp", Number}};
+constexpr FieldSpec media_summary_fields[] = {
+    {"file_name", Text},   {"path", Text},         {"category", Text}, {"media_type", Text},
+    {"timestamp", Number}, {"display_name", Text}, {"caption", Text},  {"category_count", Number}};
 // The marks are [start, end) ranges of the excerpt in Unicode code points: the page marks them without
 // reading any markup, and a file's text never becomes HTML.
 constexpr FieldSpec search_result_fields[] = {
@@ -77,6 +83,8 @@ RecordType const session_entry_record{"SessionListEntry", session_entry_fields};
 RecordType const session_field_record{"SessionFieldInput", session_field_fields};
 RecordType const media_attachment_record{"MediaAttachment", media_attachment_fields};
 RecordType const media_entry_record{"MediaEntry", media_entry_fields};
+RecordType const session_summary_record{"SessionTypeSummary", session_summary_fields};
+RecordType const media_summary_record{"MediaSummaryEntry", media_summary_fields};
 RecordType const search_result_record{"SearchResult", search_result_fields};
 RecordType const pack_finding_record{"PackFinding", pack_finding_fields};
 RecordType const written_pack_record{"WrittenContextPack", written_pack_fields};
@@ -101,6 +109,17 @@ void write(AnswerWriter& out, storage::MediaAttachment const& m) {
 void write(AnswerWriter& out, storage::MediaEntry const& e) {
     out.record(media_entry_record, e.file_name, e.path, e.category, e.media_type, e.timestamp, e.display_name,
                e.caption);
+}
+
+void write(AnswerWriter& out, storage::SessionTypeSummary const& s) {
+    out.record(session_summary_record, s.session_type, s.count, s.newest.title, s.newest.file_name,
+               s.newest.path, s.newest.timestamp);
+}
+
+void write(AnswerWriter& out, storage::MediaSummaryEntry const& s) {
+    auto const& e = s.entry;
+    out.record(media_summary_record, e.file_name, e.path, e.category, e.media_type, e.timestamp,
+               e.display_name, e.caption, s.category_count);
 }
 
 void write(AnswerWriter& out, search::Hit const& h) {

@@ -24,6 +24,8 @@ extern RecordType const session_entry_record;
 extern RecordType const session_field_record;
 extern RecordType const media_attachment_record;
 extern RecordType const media_entry_record;
+extern RecordType const session_summary_record;
+extern RecordType const media_summary_record;
 extern RecordType const search_result_record;
 extern RecordType const pack_finding_record;
 extern RecordType const written_pack_record;
@@ -33,6 +35,8 @@ void write(AnswerWriter& out, storage::ProjectDirection const& direction);
 void write(AnswerWriter& out, storage::SessionListView const& entry);
 void write(AnswerWriter& out, storage::MediaAttachment const& media);
 void write(AnswerWriter& out, storage::MediaEntry const& entry);
+void write(AnswerWriter& out, storage::SessionTypeSummary const& summary);
+void write(AnswerWriter& out, storage::MediaSummaryEntry const& summary);
 void write(AnswerWriter& out, search::Hit const& hit);
 void write(AnswerWriter& out, storage::WrittenPack const& pack);
 

@@ -58,6 +58,19 @@ Result<void> list_sessions(platform::Services& services, Arguments const& args, 
     return {};
 }
 
+// One record per session type text with its count and newest session: what the dashboard draws, without
+// every entry.
+Result<void> summarize_sessions(platform::Services& services, Arguments const& args, AnswerWriter& out) {
+    auto const path = TRY(args.path("path"));
+    auto const vorrel = TRY(checked_vorrel_path(services, path));
+    TRY(vorrel.scope.inside(vorrel.path / "sessions"));
+    out.begin_array();
+    for (auto const& summary : TRY(storage::summarize_sessions(vorrel.path)))
+        write(out, summary);
+    out.end_array();
+    return {};
+}
+
 // The sessions whose documents cite a media file, so the page can say how many before the file is deleted.
 Result<void> list_sessions_citing_media(platform::Services& services, Arguments const& args,
                                         AnswerWriter& out) {
@@ -115,6 +128,12 @@ Command const commands[] = {
      Window::None,
      {AnswerType::Records, &session_entry_record},
      list_sessions},
+    {"summarize_sessions",
+     path_only,
+     Access::Read,
+     Window::None,
+     {AnswerType::Records, &session_summary_record},
+     summarize_sessions},
     {"list_sessions_citing_media",
      list_sessions_citing_media_arguments,
      Access::Read,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,67 @@ class MediaVisitor final : public platform::WalkVisitor {
     std::string m_category;
 };
 
+// The summary's rules over the shared walk: the same files as the library's, each category's newest kept as
+// they come and the rest only counted. Names alone are kept; the metadata is read for the kept files after
+// the walk.
+class SummaryVisitor final : public platform::WalkVisitor {
+  public:
+    struct Kept {
+        std::string raw_path;
+        std::string raw_name;
+        std::uint64_t timestamp = 0;
+        std::uint64_t order = 0; // the walk's order, which breaks ties of time as the library's sort does
+    };
+    struct Category {
+        std::string name;
+        std::uint64_t count = 0;
+        std::vector<Kept> newest; // newest first, at most `per_category`
+    };
+
+    explicit SummaryVisitor(std::size_t per_category) : m_per_category(per_category) {}
+
+    bool wants(std::string_view name, platform::EntryType listed) override {
+        if (platform::is_writer_temporary(name))
+            return false;
+        return !(listed == platform::EntryType::File && name.ends_with(metadata_suffix) &&
+                 text::is_valid_utf8(name));
+    }
+
+    Result<void> file(platform::WalkedFile const& file) override {
+        if (text::is_valid_utf8(file.name) && file.name.ends_with(metadata_suffix))
+            return {};
+        std::uint64_t const order = m_seen++;
+        std::string const name = text::to_valid_utf8(file.top ? *file.top : file.name);
+        auto const [at, added] = m_by_name.try_emplace(name, m_categories.size());
+        if (added)
+            m_categories.push_back({.name = name, .count = 0, .newest = {}});
+        Category& category = m_categories[at->second];
+        ++category.count;
+        std::uint64_t const time = file.status.modified_seconds;
+        auto& newest = category.newest;
+        // Later files of equal time come after earlier ones, as in the library's stable sort.
+        auto const place = std::find_if(newest.begin(), newest.end(),
+                                        [&](Kept const& kept) { return time > kept.timestamp; });
+        if (static_cast<std::size_t>(place - newest.begin()) >= m_per_category)
+            return {};
+        newest.insert(place, Kept{.raw_path = platform::joined_path(file.folder.path(), file.name),
+                                  .raw_name = std::string(file.name),
+                                  .timestamp = time,
+                                  .order = order});
+        if (newest.size() > m_per_category)
+            newest.pop_back();
+        return {};
+    }
+
+    std::vector<Category>& categories() { return m_categories; }
+
+  private:
+    std::size_t m_per_category;
+    std::uint64_t m_seen = 0;
+    std::vector<Category> m_categories;
+    std::unordered_map<std::string, std::size_t> m_by_name;
+};
+
 } // namespace
 
 std::string media_type(fs::path const& file) {
@@ -260,6 +322,51 @@ Result<std::vector<MediaEntry>> list_media(fs::path const& vorrel) {
     auto entries = TRY(media_walk(vorrel / "media"));
     sort_newest_first(entries);
     return entries;
+}
+
+Result<std::vector<MediaSummaryEntry>> summarize_media(fs::path const& vorrel, std::size_t per_category) {
+    std::vector<MediaSummaryEntry> out;
+    if (!vorrel.is_absolute() || per_category == 0)
+        return out;
+    fs::path const media_folder = vorrel / "media";
+    auto const workspace =
+        platform::real_location(media_folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
+    if (!workspace)
+        return out;
+    SummaryVisitor visitor(per_category);
+    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor, *workspace));
+
+    struct Placed {
+        std::uint64_t timestamp;
+        std::uint64_t order;
+        MediaSummaryEntry entry;
+    };
+    std::vector<Placed> placed;
+    for (auto& category : visitor.categories()) {
+        for (auto& kept : category.newest) {
+            bool const valid_name = text::is_valid_utf8(kept.raw_name);
+            auto metadata = read_media_metadata(platform::path_from_utf8(kept.raw_path));
+            MediaEntry entry{
+                .file_name = valid_name ? kept.raw_name : "media",
+                .path = text::to_valid_utf8(kept.raw_path),
+                .category = category.name,
+                .media_type = media_type_of_name(kept.raw_name),
+                .timestamp = kept.timestamp,
+                .display_name = metadata ? std::move(metadata->display_name)
+                                         : media_display_name(platform::path_from_utf8(kept.raw_path)),
+                .caption = metadata ? std::move(metadata->caption) : std::string{},
+            };
+            placed.push_back({kept.timestamp, kept.order, {std::move(entry), category.count}});
+        }
+    }
+    // The library's order: newest first, equal times in the walk's order.
+    std::sort(placed.begin(), placed.end(), [](Placed const& a, Placed const& b) {
+        return a.timestamp != b.timestamp ? a.timestamp > b.timestamp : a.order < b.order;
+    });
+    out.reserve(placed.size());
+    for (auto& p : placed)
+        out.push_back(std::move(p.entry));
+    return out;
 }
 
 Result<void> delete_media_file(fs::path const& file) {

@@ -55,6 +55,20 @@ void sort_newest_first(std::vector<MediaEntry>& entries);
 // A relative path names no vorrel and lists nothing.
 Result<std::vector<MediaEntry>> list_media(std::filesystem::path const& vorrel);
 
+// A file of the library's summary, with how many files its category holds.
+struct MediaSummaryEntry {
+    MediaEntry entry;
+    std::uint64_t category_count = 0;
+
+    bool operator==(MediaSummaryEntry const&) const = default;
+};
+
+// The first `per_category` files of each category as `list_media` would list them, in its order, each with
+// its category's count. Every file is looked at for its time, but only those answered have their metadata
+// read: a summary of a large library costs its walk and not its metadata files.
+Result<std::vector<MediaSummaryEntry>> summarize_media(std::filesystem::path const& vorrel,
+                                                       std::size_t per_category);
+
 // Removes a media file and its metadata file; whatever of the two is missing is not an error. The path
 // must be absolute.
 Result<void> delete_media_file(std::filesystem::path const& file);

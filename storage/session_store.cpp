@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
 
 namespace vorrel::storage {
 
@@ -272,6 +273,22 @@ Result<std::vector<SessionListEntry>> list_sessions(fs::path const& vorrel) {
     } collect;
     TRY(SessionDocuments::list(vorrel)).visit_entries(collect);
     return std::move(collect.entries);
+}
+
+Result<std::vector<SessionTypeSummary>> summarize_sessions(fs::path const& vorrel) {
+    struct Group final : SessionEntryVisitor {
+        std::vector<SessionTypeSummary> groups;
+        std::unordered_map<std::string, std::size_t> by_type;
+        void count(std::size_t, std::size_t) override {}
+        void entry(SessionListView const& entry) override {
+            auto const [at, added] = by_type.try_emplace(std::string(entry.session_type), groups.size());
+            if (added)
+                groups.push_back({.session_type = at->first, .count = 0, .newest = entry.owned()});
+            ++groups[at->second].count;
+        }
+    } group;
+    TRY(SessionDocuments::list(vorrel)).visit_entries(group);
+    return std::move(group.groups);
 }
 
 Result<std::vector<SessionDocument>> list_session_documents(fs::path const& vorrel) {

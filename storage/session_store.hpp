@@ -40,6 +40,20 @@ Result<std::string> create_session(platform::Clock const& clock, std::filesystem
 // folder gives an empty list.
 Result<std::vector<SessionListEntry>> list_sessions(std::filesystem::path const& vorrel);
 
+// One session type text of the listing (as `list_sessions` answers it): how many entries carry it and the
+// first of them in the listing's order.
+struct SessionTypeSummary {
+    std::string session_type;
+    std::uint64_t count = 0;
+    SessionListEntry newest;
+
+    bool operator==(SessionTypeSummary const&) const = default;
+};
+
+// What a summary of the listing needs without holding every entry: one record per distinct type text, in
+// the order each first occurs in the listing.
+Result<std::vector<SessionTypeSummary>> summarize_sessions(std::filesystem::path const& vorrel);
+
 struct SessionDocument {
     SessionListEntry entry;
     std::string text; // empty when the document could not be read

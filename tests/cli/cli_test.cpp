@@ -311,9 +311,9 @@ TEST(Cli, CommandsListsTheTableWithArgumentKeysInReadingOrder) {
     std::ostringstream json;
     ASSERT_EQ(run({"--json", "commands"}, box.services, in, json, err), Success);
     auto const table = nlohmann::json::parse(json.str());
-    // The table's commands: existing_vorrel, list_sessions_citing_media, search_vorrel, runnable_kind and
-    // open_file_confirmed among them.
-    ASSERT_EQ(table.size(), 29u);
+    // The table's commands: existing_vorrel, list_sessions_citing_media, search_vorrel, runnable_kind,
+    // open_file_confirmed and the two summaries among them.
+    ASSERT_EQ(table.size(), 31u);
     EXPECT_EQ(table[0]["name"], "create_vorrel");
     EXPECT_EQ(table[0]["arguments"],
               nlohmann::json::parse(R"([{"key":"name","type":"text"},{"key":"kind","type":"text"}])"));

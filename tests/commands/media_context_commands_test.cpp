@@ -51,10 +51,17 @@ TEST(MediaCommands, AttachListAndDeleteOverTheBridge) {
                   R"(,"category":"photos","media_type":"image","timestamp":1600000000,)"
                   R"("display_name":"shot","caption":""}])");
 
+    auto const summary = call_raw(box, "summarize_media", {{"path", vorrel.string()}});
+    EXPECT_EQ(summary["value"].dump(),
+              R"([{"file_name":"shot.PNG","path":)" + Json(copy).dump() +
+                  R"(,"category":"photos","media_type":"image","timestamp":1600000000,)"
+                  R"("display_name":"shot","caption":"","category_count":1}])");
+
     auto const deleted = call_raw(box, "delete_media_file", {{"path", copy}});
     ASSERT_TRUE(deleted["ok"].get<bool>()) << deleted.dump();
     EXPECT_TRUE(deleted["value"].is_null());
     EXPECT_EQ(call_raw(box, "list_media", {{"path", vorrel.string()}})["value"], Json::array());
+    EXPECT_EQ(call_raw(box, "summarize_media", {{"path", vorrel.string()}})["value"], Json::array());
 }
 
 TEST(ContextCommands, GenerateReadAndOpenOverTheBridge) {

@@ -88,6 +88,7 @@ std::vector<PathCommand> path_commands() {
          },
          Judged::Both},
         {"list_sessions", just_path},
+        {"summarize_sessions", just_path},
         {"list_sessions_citing_media",
          [](Sandbox const&, std::string const& path) {
              return Json{{"path", path}, {"media", path + "/media/a.png"}};
@@ -104,6 +105,7 @@ std::vector<PathCommand> path_commands() {
              return Json{{"path", path}, {"category", "c"}};
          }},
         {"list_media", just_path},
+        {"summarize_media", just_path},
         {"delete_media_file", just_path, Judged::Entry},
         {"generate_context_pack", just_path},
         {"read_context_pack", just_path},

@@ -78,6 +78,12 @@ TEST(SessionCommands, CreateListReadSaveDelete) {
               R"({"ok":true,"value":[{"title":"Fit","file_name":"1700000000-fit.md","path":)" +
                   Json(document.string()).dump() + R"(,"timestamp":1700000000,"session_type":"Other"}]})");
 
+    EXPECT_EQ(
+        call(box, "summarize_sessions", {{"path", vorrel.string()}}).dump(),
+        R"({"ok":true,"value":[{"session_type":"Other","count":1,"title":"Fit","file_name":"1700000000-fit.md",)"
+        R"("path":)" +
+            Json(document.string()).dump() + R"(,"timestamp":1700000000}]})");
+
     auto const read = call(box, "read_session_file", {{"path", document.string()}});
     EXPECT_EQ(read["value"], read_all(document));
     EXPECT_EQ(

@@ -143,11 +143,12 @@ describe('a window following its vorrel on disk', () => {
     const sessions = join(vorrel.path, 'sessions');
     for (let i = 0; i < 500; i++)
       writeFileSync(join(sessions, `${String(i).padStart(3, '0')}-burst.md`), `# Session: Burst ${i}\n\n## Timestamp\n${1900000000 + i}\n\n## Session Type\nOther\n`);
-    await page.waitForFunction(() => window.__sent.includes('list_sessions'), { polling: 50, timeout: 5000 });
+    // The dashboard reads the sessions' summary; the full list only a type's history reads.
+    await page.waitForFunction(() => window.__sent.includes('summarize_sessions'), { polling: 50, timeout: 5000 });
     await until(page, () => document.body.innerText.includes('Burst 499'));
     // Longer than the watcher's longest wait: a second reload would have come by now.
     await new Promise((r) => setTimeout(r, 1500));
-    assert.deepEqual(await sent(), ['list_sessions']);
+    assert.deepEqual(await sent(), ['summarize_sessions']);
     const answered = await invoke(page, 'list_sessions', { path: vorrel.path });
     assert.equal(answered.ok, true);
     assert.ok(answered.value.length > 500);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 namespace vorrel::storage {
@@ -350,6 +351,57 @@ TEST(ListMedia, NewestFirstKeepingWalkOrderForEqualTimes) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(listed->back().file_name, "old.png") << "a time before 1970 lists as 0";
     EXPECT_EQ(listed->back().timestamp, 0u);
+}
+
+TEST(SummarizeMedia, TheLibrarysFirstFilesOfEachCategoryInItsOrderWithCounts) {
+    Sandbox box;
+    fs::path const vorrel = box.root() / "arm";
+    fs::path const media = vorrel / "media";
+    // Ties of time in one category, a category of one, a file directly in media/, metadata on a kept file
+    // and on one left out.
+    std::vector<std::pair<std::string, std::int64_t>> const files = {
+        {"a/1/one.png", 100}, {"a/1/two.png", 350},  {"a/2/three.png", 300}, {"a/2/four.png", 300},
+        {"a/3/five.png", 50}, {"b/1/six.stl", 200},  {"c/seven.pdf", 400},   {"c/x/eight.mp4", 10},
+        {"loose.txt", 250},   {"c/x/nine.mp4", 400},
+    };
+    for (auto const& [name, time] : files) {
+        write_all(media / name, "x");
+        set_modification_time(media / name, time);
+    }
+    ASSERT_TRUE(write_media_metadata(media / "a/1/two.png", {.display_name = "Two", .caption = "kept"}));
+    ASSERT_TRUE(
+        write_media_metadata(media / "a/3/five.png", {.display_name = "Five", .caption = "left out"}));
+
+    auto const listed = list_media(vorrel);
+    ASSERT_TRUE(listed);
+    for (std::size_t per : {1u, 2u, 3u, 10u}) {
+        auto const summary = summarize_media(vorrel, per);
+        ASSERT_TRUE(summary) << summary.error();
+        // Derived from the full listing: its first `per` files of each category, in its order.
+        std::vector<MediaSummaryEntry> expected;
+        std::map<std::string, std::uint64_t> counts;
+        for (auto const& entry : *listed)
+            ++counts[entry.category];
+        std::map<std::string, std::size_t> taken;
+        for (auto const& entry : *listed)
+            if (taken[entry.category]++ < per)
+                expected.push_back({entry, counts[entry.category]});
+        EXPECT_EQ(*summary, expected) << "per category " << per;
+    }
+    auto const one = summarize_media(vorrel, 1);
+    ASSERT_TRUE(one);
+    auto const two =
+        std::find_if(one->begin(), one->end(), [](auto const& s) { return s.entry.category == "a"; });
+    ASSERT_NE(two, one->end());
+    EXPECT_EQ(two->category_count, 5u);
+    EXPECT_EQ(two->entry.display_name, "Two");
+    EXPECT_EQ(two->entry.caption, "kept");
+
+    for (fs::path const& path : {box.root() / "nowhere", fs::path("relative")}) {
+        auto const none = summarize_media(path, 3);
+        ASSERT_TRUE(none) << path;
+        EXPECT_TRUE(none->empty()) << path;
+    }
 }
 
 TEST(ListMedia, AMissingFolderOrPathIsAnEmptyListAndARelativePathListsNothing) {

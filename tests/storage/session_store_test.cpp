@@ -2,6 +2,7 @@
 #include "storage/session_store.hpp"
 #include "tests/support/fakes.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vorrel::storage {
@@ -228,6 +229,50 @@ TEST(ListSessions, DocumentsComeWithTheTextTheListingRead) {
         EXPECT_EQ((*documents)[i].text, cases[i].text) << cases[i].name;
     }
     EXPECT_EQ(documents->back().text, "");
+}
+
+TEST(SummarizeSessions, OneRecordPerTypeTextWithItsCountAndTheListingsFirstEntry) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    // Texts that the page resolves to one catalogue type ("design-cad", the label in another case) stay
+    // apart here: the page decides what they mean.
+    struct Doc {
+        std::string name;
+        std::string type;
+    };
+    std::vector<Doc> const docs = {
+        {"100-a.md", "Design / CAD"}, {"200-b.md", "Other"}, {"300-c.md", "Design / CAD"},
+        {"400-d.md", "design / cad"}, {"500-e.md", ""},      {"150-f.md", "Other"},
+        {"600-g.md", "Design / CAD"}};
+    for (auto const& doc : docs)
+        write_all(sessions / doc.name, "# Session: " + doc.name + "\n\n## Session Type\n" + doc.type + "\n");
+
+    auto const listed = list_sessions(vorrel.path());
+    auto const summary = summarize_sessions(vorrel.path());
+    ASSERT_TRUE(listed && summary);
+    // Derived from the full listing: the first entry of each text, in order, and how many carry it.
+    std::vector<SessionTypeSummary> expected;
+    for (auto const& entry : *listed) {
+        auto found = std::find_if(expected.begin(), expected.end(),
+                                  [&](auto const& s) { return s.session_type == entry.session_type; });
+        if (found == expected.end())
+            found = expected.insert(expected.end(),
+                                    {.session_type = entry.session_type, .count = 0, .newest = entry});
+        ++found->count;
+    }
+    EXPECT_EQ(*summary, expected);
+    ASSERT_EQ(summary->size(), 3u);
+    EXPECT_EQ((*summary)[0].newest.file_name, "600-g.md");
+    EXPECT_EQ((*summary)[0].count, 3u);
+    EXPECT_EQ((*summary)[1].session_type, "Other") << "an empty type counts as Other";
+    EXPECT_EQ((*summary)[1].count, 3u);
+    EXPECT_EQ((*summary)[2].session_type, "design / cad");
+
+    for (fs::path const& path : {vorrel.path() / "nowhere", fs::path("relative")}) {
+        auto const none = summarize_sessions(path);
+        ASSERT_TRUE(none) << path;
+        EXPECT_TRUE(none->empty()) << path;
+    }
 }
 
 TEST(ListSessions, MissingFolderOrBadPathIsAnEmptyList) {

@@ -39,6 +39,15 @@ export interface SessionListEntry {
   session_type: string;
 }
 
+export interface SessionTypeSummary {
+  session_type: string;
+  count: number;
+  title: string;
+  file_name: string;
+  path: string;
+  timestamp: number;
+}
+
 export interface MediaEntry {
   file_name: string;
   path: string;
@@ -47,6 +56,17 @@ export interface MediaEntry {
   timestamp: number;
   display_name: string;
   caption: string;
+}
+
+export interface MediaSummaryEntry {
+  file_name: string;
+  path: string;
+  category: string;
+  media_type: string;
+  timestamp: number;
+  display_name: string;
+  caption: string;
+  category_count: number;
 }
 
 export interface PackFinding {
@@ -84,12 +104,14 @@ export interface CommandMap {
   start_here_exists: { args: { path: string }; result: boolean };
   create_session: { args: { path: string; title: string; sessionType: string; fields: SessionFieldInput[]; media: MediaAttachment[] }; result: string };
   list_sessions: { args: { path: string }; result: SessionListEntry[] };
+  summarize_sessions: { args: { path: string }; result: SessionTypeSummary[] };
   list_sessions_citing_media: { args: { path: string; media: string }; result: SessionListEntry[] };
   read_session_file: { args: { path: string }; result: string };
   save_session_file: { args: { path: string; content: string }; result: null };
   delete_session_file: { args: { path: string }; result: null };
   select_and_copy_media: { args: { path: string; category: string }; result: MediaAttachment[] };
   list_media: { args: { path: string }; result: MediaEntry[] };
+  summarize_media: { args: { path: string }; result: MediaSummaryEntry[] };
   delete_media_file: { args: { path: string }; result: null };
   generate_context_pack: { args: { path: string; maxTokens?: number; redact?: boolean }; result: WrittenContextPack };
   read_context_pack: { args: { path: string }; result: string };

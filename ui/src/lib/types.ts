@@ -5,9 +5,11 @@ import type { MediaAttachment, ProjectDirection } from './commands.generated';
 export type {
   MediaAttachment,
   MediaEntry,
+  MediaSummaryEntry,
   ProjectDirection,
   SessionFieldInput,
   SessionListEntry,
+  SessionTypeSummary,
   Vorrel,
 } from './commands.generated';
 

@@ -1,6 +1,7 @@
 // One fake host for page tests: installs the object that `lib/bridge.ts` talks to and answers each command
 // from a table of handlers. Calls are recorded; a handler may return a promise to hold its answer back.
 import type { CommandArgs, CommandName, CommandResult } from '../lib/commands';
+import { mediaSummaryOf, sessionSummaryOf } from './summaries';
 
 type Handler<K extends CommandName> = (args: CommandArgs<K>) => CommandResult<K> | Promise<CommandResult<K>>;
 export type FakeHandlers = { [K in CommandName]?: Handler<K> };
@@ -36,6 +37,11 @@ export function deferred<T>(): Deferred<T> {
 export function installFakeBridge(handlers: FakeHandlers = {}) {
   const calls: RecordedCall[] = [];
   const table = { ...handlers } as Record<string, (args: unknown) => unknown>;
+  // The summaries follow the full lists a test gives, as the host's do, unless the test gives them itself.
+  const summaries: Record<string, [string, (list: never) => unknown]> = {
+    summarize_sessions: ['list_sessions', sessionSummaryOf],
+    summarize_media: ['list_media', mediaSummaryOf],
+  };
   const watchers: { path: string; listener: (kinds: string[]) => void }[] = [];
   window.__vorrelBridge = Promise.resolve({
     watch(path: string, listener: (kinds: string[]) => void) {
@@ -48,7 +54,12 @@ export function installFakeBridge(handlers: FakeHandlers = {}) {
     call(name: string, argumentsJson: string, answer: (envelope: string) => void) {
       const args = JSON.parse(argumentsJson) as Record<string, unknown>;
       calls.push({ name, args });
-      const handler = table[name];
+      const derived = summaries[name];
+      const handler =
+        table[name] ??
+        (derived && table[derived[0]]
+          ? (args: unknown) => Promise.resolve(table[derived[0]](args)).then((list) => derived[1](list as never))
+          : undefined);
       if (!handler) {
         answer(JSON.stringify({ ok: false, error: `command ${name} not found` }));
         return;

@@ -61,11 +61,15 @@ export function Dashboard({ state, address, handlers, flows }: WorkspaceModel) {
 
       <div className={`${styles.twoColumnGrid} dashboardSummaries`}>
         <SessionTimeline
-          sessions={state.sessions.sessions}
-          listed={state.sessions.listed}
+          summary={state.sessions.summary}
+          summarized={state.sessions.summarized}
           onOpenCategory={sessions.onOpenSessionCategory}
         />
-        <MediaLibrary media={state.media.mediaLibrary} listed={state.media.listed} onOpenCategory={media.onOpenMediaCategory} />
+        <MediaLibrary
+          summary={state.media.summary}
+          summarized={state.media.summarized}
+          onOpenCategory={media.onOpenMediaCategory}
+        />
       </div>
 
       <ExternalTools

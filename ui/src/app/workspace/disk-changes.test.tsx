@@ -71,7 +71,7 @@ describe('a workspace window following its vorrel on disk', () => {
     workspace.addSession();
     await workspace.changed(['sessions']);
     fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
-    fireEvent.click(within(screen.getByRole('listitem')).getByRole('button', { name: /Wiring/ }));
+    fireEvent.click(within(await screen.findByRole('listitem')).getByRole('button', { name: /Wiring/ }));
     await screen.findByRole('button', { name: 'Edit Session' });
   }
 
@@ -80,10 +80,10 @@ describe('a workspace window following its vorrel on disk', () => {
     const before = workspace.bridge.calls.length;
     workspace.addSession();
     await workspace.changed(['sessions']);
-    expect(workspace.bridge.names().slice(before)).toEqual(['list_sessions']);
+    expect(workspace.bridge.names().slice(before)).toEqual(['summarize_sessions']);
     expect(await screen.findByRole('button', { name: /Electronics \/ Wiring/ })).toBeInTheDocument();
     await workspace.changed(['media']);
-    expect(workspace.bridge.names().slice(before)).toEqual(['list_sessions', 'list_media']);
+    expect(workspace.bridge.names().slice(before)).toEqual(['summarize_sessions', 'summarize_media']);
   });
 
   it('the viewer shows the new text of the session it shows', async () => {

@@ -24,30 +24,54 @@ import { shownView, type WorkspaceState } from './workspace-state';
 
 export type WorkspaceFlows = ReturnType<typeof createWorkspaceFlows>;
 
+// The two parts of a vorrel that the screen lists.
+export interface ListedParts {
+  sessions: boolean;
+  media: boolean;
+}
+
 export interface FlowParts {
   screen: ScreenContext;
   direction: Pick<DirectionHandlers, 'updateActionList'>;
   sessions: Slice<SessionsState, SessionsAction>;
   media: Slice<MediaState, MediaAction>;
+  // The full lists the shown view draws now; a list that arrives after its view has gone is not kept.
+  needs?: () => ListedParts;
 }
 
-export function createWorkspaceFlows({ screen, direction, sessions, media }: FlowParts) {
+export function createWorkspaceFlows({ screen, direction, sessions, media, needs = () => ({ sessions: true, media: true }) }: FlowParts) {
   const { path, invoke } = screen;
   const openForm = (form: NewSessionDraft, link: SessionLink | null) =>
     sessions.dispatch({ type: 'newSessionOpened', form, link });
-  // The media library as listed, or null when the lists failed.
-  const listBoth = async (): Promise<MediaRecord[] | null> => {
+  // The summaries of the parts asked for, and the full lists of those a view holds now, read together; when
+  // any read fails, nothing changes and the host's text shows. Answers the media library when it was read.
+  const readLists = async (parts: ListedParts, full: ListedParts = held()): Promise<MediaRecord[] | null> => {
     if (path === '') return null;
     try {
-      const [sessionList, mediaLibrary] = await Promise.all([invoke('list_sessions', { path }), invoke('list_media', { path })]);
-      const library = mediaLibrary.map(withDisplayOverride);
-      sessions.dispatch({ type: 'sessionsListed', sessions: sessionList });
-      media.dispatch({ type: 'mediaListed', mediaLibrary: library });
-      return library;
+      const [sessionSummary, mediaSummary, sessionList, library] = await Promise.all([
+        parts.sessions ? invoke('summarize_sessions', { path }) : null,
+        parts.media ? invoke('summarize_media', { path }) : null,
+        parts.sessions && full.sessions ? invoke('list_sessions', { path }) : null,
+        parts.media && full.media ? invoke('list_media', { path }) : null,
+      ]);
+      if (sessionSummary) sessions.dispatch({ type: 'sessionsSummarized', summary: sessionSummary });
+      if (sessionList) sessions.dispatch({ type: 'sessionsListed', sessions: sessionList });
+      if (mediaSummary) media.dispatch({ type: 'mediaSummarized', summary: mediaSummary.map(withDisplayOverride) });
+      const records = library?.map(withDisplayOverride) ?? null;
+      if (records) media.dispatch({ type: 'mediaListed', mediaLibrary: records });
+      return records;
     } catch (failure) {
       screen.showError(failure);
       return null;
     }
+  };
+  const held = (): ListedParts => ({ sessions: sessions.state().listed, media: media.state().listed });
+  const both = { sessions: true, media: true };
+  // The full media library, read once when a view needs it and not yet held.
+  const libraryNow = async (): Promise<MediaRecord[] | null> => {
+    const state = media.state();
+    if (state.listed) return state.mediaLibrary;
+    return readLists({ sessions: false, media: true }, { sessions: false, media: true });
   };
   const openMediaIn = (library: readonly MediaRecord[], mediaPath: string): boolean => {
     const item = library.find((record) => record.path === mediaPath);
@@ -60,22 +84,32 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
 
   const latestSessions = latestOnly();
   const latestMedia = latestOnly();
+  // A full list asked for by a view and not yet answered is not asked for again.
+  const pending = { sessions: false, media: false };
 
   return {
-    // The lists of the parts that changed on disk, each read alone; a failure shows the host's text.
-    reloadChangedLists: async (changed: { sessions: boolean; media: boolean }) => {
+    // The parts that changed on disk, each read alone: its summary, and its full list when a view holds it.
+    // A failure shows the host's text.
+    reloadChangedLists: async (changed: ListedParts) => {
       if (path === '') return;
+      const full = held();
       try {
         await Promise.all([
           changed.sessions &&
             latestSessions(
-              () => invoke('list_sessions', { path }),
-              (list) => sessions.dispatch({ type: 'sessionsListed', sessions: list }),
+              () => Promise.all([invoke('summarize_sessions', { path }), full.sessions ? invoke('list_sessions', { path }) : null]),
+              ([summary, list]) => {
+                sessions.dispatch({ type: 'sessionsSummarized', summary });
+                if (list && needs().sessions) sessions.dispatch({ type: 'sessionsListed', sessions: list });
+              },
             ),
           changed.media &&
             latestMedia(
-              () => invoke('list_media', { path }),
-              (library) => media.dispatch({ type: 'mediaListed', mediaLibrary: library.map(withDisplayOverride) }),
+              () => Promise.all([invoke('summarize_media', { path }), full.media ? invoke('list_media', { path }) : null]),
+              ([summary, library]) => {
+                media.dispatch({ type: 'mediaSummarized', summary: summary.map(withDisplayOverride) });
+                if (library && needs().media) media.dispatch({ type: 'mediaListed', mediaLibrary: library.map(withDisplayOverride) });
+              },
             ),
         ]);
       } catch (failure) {
@@ -83,10 +117,43 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
       }
     },
 
-    // The session list and the media library load together; when either fails, neither changes and the
-    // host's text shows.
+    // Both parts after a change made here: their summaries and the full lists a view holds, together; when
+    // any read fails, nothing changes and the host's text shows.
     reloadLists: async () => {
-      await listBoth();
+      await readLists(both);
+    },
+
+    // The full lists the shown view draws, read once each when it is not held yet. The dashboard needs none:
+    // there they are let go, so an idle window holds the summaries alone.
+    showLists: async (needed: ListedParts) => {
+      if (!needed.sessions && sessions.state().listed) sessions.dispatch({ type: 'sessionListDropped' });
+      if (!needed.media && media.state().listed) media.dispatch({ type: 'mediaLibraryDropped' });
+      const missing = {
+        sessions: needed.sessions && !sessions.state().listed && !pending.sessions,
+        media: needed.media && !media.state().listed && !pending.media,
+      };
+      if (!missing.sessions && !missing.media) return;
+      pending.sessions ||= missing.sessions;
+      pending.media ||= missing.media;
+      try {
+        await Promise.all([
+          missing.sessions &&
+            latestSessions(
+              () => invoke('list_sessions', { path }),
+              (list) => needs().sessions && sessions.dispatch({ type: 'sessionsListed', sessions: list }),
+            ),
+          missing.media &&
+            latestMedia(
+              () => invoke('list_media', { path }),
+              (library) => needs().media && media.dispatch({ type: 'mediaListed', mediaLibrary: library.map(withDisplayOverride) }),
+            ),
+        ]);
+      } catch (failure) {
+        screen.showError(failure);
+      } finally {
+        if (missing.sessions) pending.sessions = false;
+        if (missing.media) pending.media = false;
+      }
     },
 
     // A promoted quick capture becomes a new session's form, standalone: no action is linked to it. The
@@ -150,15 +217,17 @@ export function createWorkspaceFlows({ screen, direction, sessions, media }: Flo
       direction.updateActionList((text) => harvestNextSteps(text, fields, typeId)),
 
     // A file cited by the viewed session opens in the media viewer, among the others of its category.
-    openCitedMedia: (mediaPath: string) => {
-      openMediaIn(media.state().mediaLibrary, mediaPath);
+    openCitedMedia: async (mediaPath: string) => {
+      const library = await libraryNow();
+      if (library) openMediaIn(library, mediaPath);
     },
 
     // A media file found by search opens the same way; one added since the library was listed is listed
     // first. False when the vorrel's library does not hold it even then.
     openFoundMedia: async (mediaPath: string): Promise<boolean> => {
-      if (openMediaIn(media.state().mediaLibrary, mediaPath)) return true;
-      const library = await listBoth();
+      const state = media.state();
+      if (state.listed && openMediaIn(state.mediaLibrary, mediaPath)) return true;
+      const library = await readLists({ sessions: false, media: true }, { sessions: false, media: true });
       return library === null || openMediaIn(library, mediaPath);
     },
 

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { ContextReader } from '../../features/context/context-reader';
 import { DirectionEditor } from '../../features/direction/direction-editor';
+import { viewedLibrary } from '../../features/media/media-state';
 import { MediaViewer } from '../../features/media/media-viewer';
 import { NewSessionView, SessionCategoryView, SessionViewerView } from '../../features/sessions/session-views';
 import { Dashboard } from './dashboard';
@@ -23,11 +24,11 @@ const modeViews: Record<ScreenMode, (model: WorkspaceModel) => ReactNode> = {
       handlers={handlers.sessions}
       onBack={showDashboard}
       mediaLibrary={state.media.listed ? state.media.mediaLibrary : null}
-      onOpenMedia={flows.openCitedMedia}
+      onOpenMedia={(mediaPath) => void flows.openCitedMedia(mediaPath)}
     />
   ),
   media: ({ state, handlers, showDashboard }) => (
-    <MediaViewer media={state.media} messages={state.messages} handlers={handlers.media} onBack={showDashboard} />
+    <MediaViewer media={viewedLibrary(state.media)} messages={state.messages} handlers={handlers.media} onBack={showDashboard} />
   ),
   contextPack: ({ state, handlers, showDashboard }) => (
     <ContextReader

@@ -12,6 +12,7 @@ import { diskChangePlan } from './disk-changes';
 import { createSearchResultOpener, createWorkspaceFlows, useActionDraftAutosave } from './flows';
 import {
   initialWorkspaceState,
+  neededLists,
   workspaceReducer,
   type SliceActions,
   type SliceName,
@@ -35,7 +36,13 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
   });
   const screen = screenContext(path, slice('messages').dispatch, invoke);
   const direction = createDirectionHandlers(screen, slice('direction'));
-  const flows = createWorkspaceFlows({ screen, direction, sessions: slice('sessions'), media: slice('media') });
+  const flows = createWorkspaceFlows({
+    screen,
+    direction,
+    sessions: slice('sessions'),
+    media: slice('media'),
+    needs: () => neededLists(current()),
+  });
   const reload = flows.reloadLists;
   const showDashboard = () => dispatch({ slice: 'screen', type: 'modeSet', mode: 'dashboard' });
   const openResult = createSearchResultOpener({ screen, current, showDashboard, direction, sessions: slice('sessions'), flows });
@@ -75,7 +82,9 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
     open: async () => {
       if (path === '') return;
-      if (await direction.load()) await reload();
+      let lists: Promise<void> | undefined;
+      await direction.load(() => (lists = reload()));
+      await lists;
     },
   };
 }
@@ -99,6 +108,12 @@ export function useWorkspaceScreen(address: WorkspaceAddress) {
 
   // The window follows the vorrel's files as anyone changes them.
   useEffect(() => (path === '' ? undefined : watchDisk(path, (changes) => void parts.diskChanged(changes))), [parts, path]);
+
+  // The view shown decides which full lists the window holds: read when a view needs them, let go after.
+  const needed = neededLists(state);
+  useEffect(() => {
+    if (path !== '') void parts.flows.showLists({ sessions: needed.sessions, media: needed.media });
+  }, [parts, path, needed.sessions, needed.media]);
 
   useActionDraftAutosave(state);
 

@@ -77,7 +77,7 @@ describe('opening a workspace', () => {
     expect(editorShown()).toBe(true);
     await act(async () => answer.resolve(true));
     await waitFor(() => expect(dashboardShown()).toBe(true));
-    expect(bridge.names()).toEqual(['start_here_exists', 'read_project_direction', 'list_sessions', 'list_media']);
+    expect(bridge.names()).toEqual(['start_here_exists', 'read_project_direction', 'summarize_sessions', 'summarize_media']);
     expect(bridge.calls.every((call) => call.args.path === path)).toBe(true);
     expect(screen.getByText('Build a robot arm')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: /Electronics \/ Wiring/ })).toBeInTheDocument();
@@ -86,7 +86,7 @@ describe('opening a workspace', () => {
   it('a vorrel without a direction document stays on the editor but loads its lists', async () => {
     const bridge = installFakeBridge(existing({ start_here_exists: () => false }));
     render(<WorkspaceScreen name="Arm" path={path} />);
-    await waitFor(() => expect(bridge.names()).toContain('list_media'));
+    await waitFor(() => expect(bridge.names()).toContain('summarize_media'));
     expect(bridge.names()).not.toContain('read_project_direction');
     expect(editorShown()).toBe(true);
   });
@@ -95,7 +95,7 @@ describe('opening a workspace', () => {
     [
       'a failing read still loads the lists and shows an empty direction',
       { read_project_direction: fails('Permission denied') },
-      ['start_here_exists', 'read_project_direction', 'list_sessions', 'list_media'],
+      ['start_here_exists', 'read_project_direction', 'summarize_sessions', 'summarize_media'],
       true,
     ],
     ['a failing existence check keeps the editor and loads no list', { start_here_exists: fails('No such device') }, ['start_here_exists'], false],
@@ -126,13 +126,45 @@ describe('opening a workspace', () => {
   });
 });
 
+describe('the lists a view holds', () => {
+  it('the dashboard reads the summaries only; a history lists its sessions while shown, a media category its library', async () => {
+    const bridge = installFakeBridge(existing());
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
+    expect(await screen.findByRole('listitem')).toHaveTextContent('Wiring');
+    fireEvent.click(screen.getByRole('button', { name: 'Back to Workspace' }));
+    fireEvent.click(await screen.findByRole('button', { name: /1 media item/ }));
+    await screen.findByRole('region', { name: 'Media viewer' });
+    await waitFor(() => expect(bridge.names()).toContain('list_media'));
+    expect(bridge.names()).toEqual([
+      'start_here_exists',
+      'read_project_direction',
+      'summarize_sessions',
+      'summarize_media',
+      'list_sessions',
+      'list_media',
+    ]);
+  });
+
+  it('a history opened again lists again: the list is let go on the dashboard', async () => {
+    const bridge = installFakeBridge(existing());
+    render(<WorkspaceScreen name="Arm" path={path} />);
+    for (let i = 0; i < 2; i++) {
+      fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
+      await screen.findByRole('listitem');
+      fireEvent.click(screen.getByRole('button', { name: 'Back to Workspace' }));
+    }
+    expect(bridge.names().filter((name) => name === 'list_sessions')).toHaveLength(2);
+  });
+});
+
 describe('the direction editor', () => {
   const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 
   it('saves the five fields with the action list written whole, then shows the dashboard', async () => {
     const bridge = installFakeBridge(existing({ start_here_exists: () => false }));
     render(<WorkspaceScreen name="Arm" path={path} />);
-    await waitFor(() => expect(bridge.names()).toContain('list_media'));
+    await waitFor(() => expect(bridge.names()).toContain('summarize_media'));
     expect(screen.getAllByRole('textbox').map((box) => box.getAttribute('placeholder'))).toEqual([
       'What is this project supposed to become?',
       'Prototype, research, rebuild, portfolio cleanup, etc.',
@@ -379,7 +411,7 @@ describe('a saved session', () => {
     expect(bridge.calls.find((call) => call.name === 'save_project_direction')?.args.nextAction).toBe(
       '### Active\n- WIRE motor\n- order screws\n\n### Completed\n- 2026-01-01 \u2014 cut plate',
     );
-    await waitFor(() => expect(bridge.names().slice(-2)).toEqual(['list_sessions', 'list_media']));
+    await waitFor(() => expect(bridge.names().slice(-2)).toEqual(['summarize_sessions', 'summarize_media']));
     expect(screen.getByText('order screws')).toBeInTheDocument();
   });
 
@@ -391,7 +423,7 @@ describe('a saved session', () => {
     );
     render(<WorkspaceScreen name="Arm" path={path} />);
     fireEvent.click(await screen.findByRole('button', { name: /Electronics \/ Wiring/ }));
-    fireEvent.click(within(screen.getByRole('listitem')).getByRole('button', { name: /Wiring/ }));
+    fireEvent.click(within(await screen.findByRole('listitem')).getByRole('button', { name: /Wiring/ }));
     fireEvent.click(await screen.findByRole('button', { name: 'Edit Session' }));
     fireEvent.change(screen.getByLabelText('Next Electrical Step'), { target: { value: 'measure ripple' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import type { SearchHit } from '../../features/search/search-state';
 import type { MediaEntry, ProjectDirection, SessionListEntry } from '../../lib/types';
 import { deferred, fails, installFakeBridge, type Deferred, type FakeHandlers } from '../../test/fake-bridge';
+import { mediaSummaryOf } from '../../test/summaries';
 import { WorkspaceScreen } from './workspace-screen';
 
 const path = '/home/u/Projects/Vorrels/arm';
@@ -205,15 +206,16 @@ describe('searching the vorrel from the workspace header', () => {
     expect(screen.getByRole('button', { name: 'Hide full project context' })).toBeInTheDocument();
   });
 
-  it('a media result opens the media viewer with it selected, listing the library again when it is new', async () => {
+  it('a media result opens the media viewer with it selected, listing the library when it is not held', async () => {
     let listed = 0;
-    await openScreen({ list_media: () => (++listed === 1 ? [plate] : [horn, plate]) });
+    // The dashboard's summary was read before the horn's file came; the library is listed as the result opens.
+    await openScreen({ summarize_media: () => mediaSummaryOf([plate]), list_media: () => (++listed, [horn, plate]) });
     await searchFor('horn');
     fireEvent.click(options()[2]);
     const viewer = await screen.findByRole('region', { name: 'Media viewer' });
     expect(within(viewer).getByRole('heading', { name: 'Design / CAD' })).toBeInTheDocument();
     expect(viewer.querySelector('.mediaDetailsName')?.textContent).toBe('horn.png');
-    expect(listed).toBe(2);
+    expect(listed).toBe(1);
   });
 
   it('a starting note opens in the desktop program for it; a failure shows the host text', async () => {

@@ -1,4 +1,4 @@
-import { initialWorkspaceState, workspaceReducer, type WorkspaceAction, type WorkspaceState } from './workspace-state';
+import { initialWorkspaceState, neededLists, workspaceReducer, type WorkspaceAction, type WorkspaceState } from './workspace-state';
 
 const run = (state: WorkspaceState, ...actions: WorkspaceAction[]) => actions.reduce(workspaceReducer, state);
 const onDashboard: WorkspaceState = {
@@ -87,5 +87,27 @@ describe('the message lines when the view changes', () => {
       { slice: 'messages', type: 'statusShown', status: 'Session saved inside vorrel: /v/s.md' },
     );
     expect(saved).toMatchObject({ mode: 'dashboard', messages: { status: 'Session saved inside vorrel: /v/s.md' } });
+  });
+});
+
+describe('the full lists a view holds', () => {
+  it.each<[string, WorkspaceAction[], { sessions: boolean; media: boolean }]>([
+    ['the dashboard', [], { sessions: false, media: false }],
+    ['a type history', [{ slice: 'sessions', type: 'sessionCategoryOpened', typeId: 'other' }], { sessions: true, media: false }],
+    ['a viewed session, for its cited files', [{ slice: 'sessions', type: 'sessionOpened', path: '/s/1.md', form }], { sessions: false, media: true }],
+    ['the media viewer', [{ slice: 'media', type: 'mediaCategoryOpened', category: 'x', items: [] }], { sessions: false, media: true }],
+    ['the new-session form', [{ slice: 'sessions', type: 'standaloneSessionStarted' }], { sessions: false, media: false }],
+    [
+      'the direction editor in front of a history',
+      [{ slice: 'sessions', type: 'sessionCategoryOpened', typeId: 'other' }, { slice: 'direction', type: 'directionEditingOpened' }],
+      { sessions: false, media: false },
+    ],
+    [
+      'Back from the viewer',
+      [{ slice: 'media', type: 'mediaCategoryOpened', category: 'x', items: [] }, { slice: 'screen', type: 'modeSet', mode: 'dashboard' }],
+      { sessions: false, media: false },
+    ],
+  ])('%s', (_, actions, needed) => {
+    expect(neededLists(run(onDashboard, ...actions))).toEqual(needed);
   });
 });

@@ -118,6 +118,13 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
   return next;
 }
 
+// The full lists the shown view draws: a type's history every session, the media viewer and a viewed
+// session's cited files the media library. The dashboard draws the summaries alone.
+export function neededLists(state: WorkspaceState): { sessions: boolean; media: boolean } {
+  const view = shownView(state);
+  return { sessions: view === 'sessionCategory', media: view === 'media' || view === 'sessionViewer' };
+}
+
 // Which view the screen draws: the direction editor stands in front of every mode.
 export function shownView(state: WorkspaceState): ScreenMode | 'directionEditor' {
   return editorShown(state) ? 'directionEditor' : state.mode;

@@ -63,7 +63,9 @@ export function createDirectionHandlers(screen: ScreenContext, { state, dispatch
     // Asks whether the vorrel has a direction document and reads it if so. Answers false when even the
     // question failed: the screen then loads nothing more. A failed read still answers true, and the
     // dashboard shows an empty direction.
-    load: async (): Promise<boolean> => {
+    // `checked` runs once the check has answered, while the direction is still being read: what loads next
+    // need not wait for a large document.
+    load: async (checked?: () => void): Promise<boolean> => {
       let exists: boolean;
       try {
         exists = await invoke('start_here_exists', { path });
@@ -72,12 +74,16 @@ export function createDirectionHandlers(screen: ScreenContext, { state, dispatch
         return false;
       }
       dispatch({ type: 'briefChecked', exists });
-      if (exists) {
-        try {
-          dispatch({ type: 'directionLoaded', direction: await invoke('read_project_direction', { path }) });
-        } catch (failure) {
-          screen.showError(failure);
-        }
+      if (!exists) {
+        checked?.();
+        return true;
+      }
+      const read = invoke('read_project_direction', { path });
+      checked?.();
+      try {
+        dispatch({ type: 'directionLoaded', direction: await read });
+      } catch (failure) {
+        screen.showError(failure);
       }
       return true;
     },

@@ -17,10 +17,12 @@ export function galleryLayerPlacement(index: number, count: number): CSSProperti
 // One media category on the Media Library: the first three items stacked, the category in words, the count.
 export function MediaGalleryCard({
   category,
+  count,
   items,
   onOpen,
 }: {
   category: string;
+  count: number;
   items: readonly MediaRecord[];
   onOpen: () => void;
 }) {
@@ -28,8 +30,8 @@ export function MediaGalleryCard({
   return (
     <StackCard
       label={categoryLabel(category)}
-      count={items.length}
-      countLine={countText(items.length, 'media item', 'media items')}
+      count={count}
+      countLine={countText(count, 'media item', 'media items')}
       onOpen={onOpen}
     >
       <div className="galleryStack">

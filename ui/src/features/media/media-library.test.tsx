@@ -1,9 +1,10 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import type { MediaRecord } from '../../lib/types';
+import type { MediaEntry } from '../../lib/types';
+import { mediaSummaryOf } from '../../test/summaries';
 import { galleryLayerPlacement } from './media-gallery-card';
 import { MediaLibrary } from './media-library';
 
-const media = (name: string, category: string, media_type = 'image'): MediaRecord => ({
+const media = (name: string, category: string, media_type = 'image'): MediaEntry => ({
   file_name: name,
   path: `/v/media/${category}/1/${name}`,
   category,
@@ -13,9 +14,9 @@ const media = (name: string, category: string, media_type = 'image'): MediaRecor
   caption: '',
 });
 
-function renderLibrary(items: MediaRecord[]) {
+function renderLibrary(items: MediaEntry[]) {
   const onOpenCategory = vi.fn();
-  render(<MediaLibrary media={items} listed onOpenCategory={onOpenCategory} />);
+  render(<MediaLibrary summary={mediaSummaryOf(items)} summarized onOpenCategory={onOpenCategory} />);
   return onOpenCategory;
 }
 
@@ -48,7 +49,8 @@ describe('Media Library', () => {
     expect(video?.hasAttribute('autoplay')).toBe(false);
     expect(cards[0]).toHaveTextContent('PDF');
     fireEvent.click(cards[0]);
-    expect(onOpenCategory).toHaveBeenCalledWith('build-assembly', items.slice(0, 4));
+    // The card hands over the files it draws; the viewer lists the rest.
+    expect(onOpenCategory).toHaveBeenCalledWith('build-assembly', mediaSummaryOf(items).slice(0, 3));
   });
 
   it('shows one card for one item', () => {

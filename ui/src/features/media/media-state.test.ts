@@ -1,5 +1,5 @@
 import type { MediaRecord } from '../../lib/types';
-import { groupMediaByCategory, initialMediaState, mediaReducer } from './media-state';
+import { groupMediaByCategory, groupMediaSummary, initialMediaState, mediaReducer, viewedLibrary } from './media-state';
 
 const media = (path: string, category: string, caption = ''): MediaRecord => ({
   file_name: path,
@@ -25,6 +25,37 @@ describe('media by category', () => {
       ['other', ['2', '5']],
       ['quick-capture', ['4']],
     ]);
+  });
+});
+
+describe('the media summary by category', () => {
+  const first = (path: string, category: string, category_count: number) => ({ ...media(path, category), timestamp: 1, category_count });
+
+  it('counts each host category once, in order of first occurrence, an empty category as "other"', () => {
+    const groups = groupMediaSummary([
+      first('1', 'build-assembly', 7),
+      first('2', '', 2),
+      first('3', 'build-assembly', 7),
+      first('4', 'quick-capture', 1),
+      first('5', 'other', 4),
+      first('6', '', 2),
+    ]);
+    expect(groups.map((g) => [g.category, g.count, g.items.map((i) => i.path)])).toEqual([
+      ['build-assembly', 7, ['1', '3']],
+      ['other', 6, ['2', '5', '6']],
+      ['quick-capture', 1, ['4']],
+    ]);
+  });
+
+  it('the viewer draws the summary until the library is listed, then the library', () => {
+    const summary = [first('1', 'x', 9)];
+    const summarized = mediaReducer(initialMediaState, { type: 'mediaSummarized', summary });
+    expect(viewedLibrary(summarized).mediaLibrary).toEqual(summary);
+    const library = [media('1', 'x'), media('2', 'x')];
+    const listed = mediaReducer(summarized, { type: 'mediaListed', mediaLibrary: library });
+    expect(viewedLibrary(listed).mediaLibrary).toBe(library);
+    const dropped = mediaReducer(listed, { type: 'mediaLibraryDropped' });
+    expect(dropped).toMatchObject({ mediaLibrary: [], listed: false, summary });
   });
 });
 

@@ -1,4 +1,4 @@
-import type { MediaRecord } from '../../lib/types';
+import type { MediaRecord, MediaSummaryEntry } from '../../lib/types';
 
 // The media's slice of the workspace screen: the vorrel's media library, the category open in the viewer,
 // its selected item and the details editor with its draft.
@@ -9,8 +9,12 @@ export interface MediaMetadataDraft {
 }
 
 export interface MediaState {
+  // What the Media Library draws: the newest three files of each category with its count. Loaded at opening
+  // and after every change; until the first load the card is marked busy.
+  summary: MediaSummaryEntry[];
+  summarized: boolean;
+  // Every file, loaded only while a view that needs them is shown (the viewer, a session's cited media).
   mediaLibrary: MediaRecord[];
-  // The library has been loaded at least once: until then it is marked busy.
   listed: boolean;
   selectedMediaCategory: string | null;
   selectedMediaItem: MediaRecord | null;
@@ -19,6 +23,8 @@ export interface MediaState {
 }
 
 export const initialMediaState: MediaState = {
+  summary: [],
+  summarized: false,
   mediaLibrary: [],
   listed: false,
   selectedMediaCategory: null,
@@ -28,7 +34,10 @@ export const initialMediaState: MediaState = {
 };
 
 export type MediaAction =
+  | { type: 'mediaSummarized'; summary: MediaSummaryEntry[] }
   | { type: 'mediaListed'; mediaLibrary: MediaRecord[] }
+  // The full library is let go when no view shows it.
+  | { type: 'mediaLibraryDropped' }
   | { type: 'mediaCategoryOpened'; category: string; items: readonly MediaRecord[] }
   | { type: 'mediaItemSelected'; item: MediaRecord | null }
   | { type: 'mediaDetailsEditingToggled' }
@@ -56,6 +65,10 @@ export function mediaReducer(state: MediaState, action: MediaAction): MediaState
       const renewed = selected && action.mediaLibrary.find((item) => item.path === selected.path);
       return withSelectedMedia({ ...state, mediaLibrary: action.mediaLibrary, listed: true }, renewed ?? selected);
     }
+    case 'mediaSummarized':
+      return { ...state, summary: action.summary, summarized: true };
+    case 'mediaLibraryDropped':
+      return state.listed ? { ...state, mediaLibrary: [], listed: false } : state;
     case 'mediaCategoryOpened':
       return withSelectedMedia({ ...state, selectedMediaCategory: action.category }, action.items[0] ?? null);
     case 'mediaItemSelected':
@@ -72,6 +85,7 @@ export function mediaReducer(state: MediaState, action: MediaAction): MediaState
       const selected = state.selectedMediaItem;
       return {
         ...state,
+        summary: state.summary.map((record) => (record.path === path ? { ...record, ...details } : record)),
         mediaLibrary: state.mediaLibrary.some((record) => record.path === path)
           ? state.mediaLibrary.map((record) => (record.path === path ? { ...record, ...details } : record))
           : state.mediaLibrary,
@@ -85,6 +99,31 @@ export function mediaReducer(state: MediaState, action: MediaAction): MediaState
 export interface MediaGroup {
   category: string;
   items: MediaRecord[];
+}
+
+// One category on the Media Library: its first files and how many it holds.
+export interface MediaSummaryGroup {
+  category: string;
+  count: number;
+  items: MediaSummaryEntry[];
+}
+
+// The summary by category ("other" when empty), groups in the order each category first occurs. Host
+// categories that the page shows as one add up.
+export function groupMediaSummary(summary: readonly MediaSummaryEntry[]): MediaSummaryGroup[] {
+  const groups = new Map<string, MediaSummaryGroup>();
+  const counted = new Set<string>();
+  for (const record of summary) {
+    const category = record.category || 'other';
+    let group = groups.get(category);
+    if (!group) groups.set(category, (group = { category, count: 0, items: [] }));
+    group.items.push(record);
+    if (!counted.has(record.category)) {
+      counted.add(record.category);
+      group.count += record.category_count;
+    }
+  }
+  return [...groups.values()];
 }
 
 // Media by category ("other" when empty), groups in the order each category first occurs.
@@ -102,4 +141,9 @@ export function groupMediaByCategory(media: readonly MediaRecord[]): MediaGroup[
 // The items of the category open in the viewer, in library order.
 export function categoryItems(state: Pick<MediaState, 'mediaLibrary' | 'selectedMediaCategory'>): MediaRecord[] {
   return groupMediaByCategory(state.mediaLibrary).find((group) => group.category === state.selectedMediaCategory)?.items ?? [];
+}
+
+// What the media viewer draws from: the library once listed, until then the summary's first files.
+export function viewedLibrary(state: MediaState): MediaState {
+  return state.listed ? state : { ...state, mediaLibrary: state.summary };
 }

@@ -4,6 +4,7 @@ import type { MediaEntry } from '../../lib/types';
 import { fails, installFakeBridge } from '../../test/fake-bridge';
 import { renderFeature } from '../../test/feature-harness';
 import { createMediaHandlers, detailsToSave } from './media-handlers';
+import { mediaSummaryOf } from '../../test/summaries';
 import { MediaLibrary } from './media-library';
 import { initialMediaState, mediaReducer } from './media-state';
 import { MediaViewer } from './media-viewer';
@@ -58,7 +59,7 @@ describe('the media viewer', () => {
         }),
       view: ({ state, handlers, messages }) =>
         state.selectedMediaCategory === null ? (
-          <MediaLibrary media={state.mediaLibrary} listed={state.listed} onOpenCategory={handlers.onOpenMediaCategory} />
+          <MediaLibrary summary={mediaSummaryOf(state.mediaLibrary)} summarized={state.listed} onOpenCategory={handlers.onOpenMediaCategory} />
         ) : (
           <MediaViewer media={state} messages={messages} handlers={handlers} onBack={() => undefined} />
         ),

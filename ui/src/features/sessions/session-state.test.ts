@@ -1,5 +1,5 @@
-import type { MediaRecord, SessionListEntry } from '../../lib/types';
-import { groupSessionsByType, initialSessionsState, sessionsReducer } from './session-state';
+import type { MediaRecord, SessionListEntry, SessionTypeSummary } from '../../lib/types';
+import { groupSessionSummary, initialSessionsState, sessionsReducer } from './session-state';
 
 const session = (title: string, session_type: string): SessionListEntry => ({
   title,
@@ -8,6 +8,11 @@ const session = (title: string, session_type: string): SessionListEntry => ({
   timestamp: 1,
   session_type,
 });
+
+const summary = (title: string, session_type: string, count = 1): SessionTypeSummary => {
+  const { file_name, path, timestamp } = session(title, session_type);
+  return { session_type, count, title, file_name, path, timestamp };
+};
 
 const media = (path: string): MediaRecord => ({
   file_name: path,
@@ -29,17 +34,29 @@ describe('sessions by type', () => {
     ['an unknown type', 'Gardening', 'Other'],
     ['the label of Other', 'other', 'Other'],
   ])('matches %s', (_, type, label) => {
-    expect([...groupSessionsByType([session('a', type)]).keys()]).toEqual([label]);
+    expect([...groupSessionSummary([summary('a', type)]).keys()]).toEqual([label]);
   });
 
-  it('keeps list order inside each group', () => {
-    const groups = groupSessionsByType([session('n1', 'Other'), session('c1', 'design-cad'), session('n2', 'x')]);
-    expect(groups.get('Other')?.map((s) => s.title)).toEqual(['n1', 'n2']);
-    expect(groups.get('Design / CAD')?.map((s) => s.title)).toEqual(['c1']);
+  it('adds up the texts of one type, its first text (in list order) holding the newest session', () => {
+    const groups = groupSessionSummary([summary('n1', 'Other', 4), summary('c1', 'design-cad', 2), summary('n2', 'x', 3), summary('c2', 'Design / CAD', 5)]);
+    expect([...groups].map(([label, group]) => [label, group.count, group.newest.title])).toEqual([
+      ['Other', 7, 'n1'],
+      ['Design / CAD', 7, 'c1'],
+    ]);
   });
 });
 
 describe('sessions state', () => {
+  it('the full list is let go when no view shows it, the summary stays', () => {
+    const listed = sessionsReducer(
+      sessionsReducer(initialSessionsState, { type: 'sessionsSummarized', summary: [summary('a', 'Other')] }),
+      { type: 'sessionsListed', sessions: [session('a', 'Other')] },
+    );
+    expect(listed).toMatchObject({ listed: true, summarized: true });
+    const dropped = sessionsReducer(listed, { type: 'sessionListDropped' });
+    expect(dropped).toMatchObject({ sessions: [], listed: false, summarized: true, summary: listed.summary });
+  });
+
   it('a standalone session starts empty as "other"', () => {
     const dirty = { ...initialSessionsState, sessionTitle: 't', newSessionTypeId: 'design-cad', sessionFields: { a: 'b' } };
     expect(sessionsReducer(dirty, { type: 'standaloneSessionStarted' })).toMatchObject({

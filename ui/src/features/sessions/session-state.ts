@@ -1,5 +1,5 @@
 import { sessionTypeOf, type NewSessionDraft } from '../../lib/session-types';
-import type { MediaRecord, SessionListEntry } from '../../lib/types';
+import type { MediaRecord, SessionListEntry, SessionTypeSummary } from '../../lib/types';
 import { documentTypeUnknown, emptySessionForm, type SessionForm } from './session-document';
 
 // The sessions' slice of the workspace screen: the vorrel's session list, the new-session form, the type
@@ -17,8 +17,12 @@ export interface SessionLink {
 }
 
 export interface SessionsState extends NewSessionDraft {
+  // What the Session Timeline draws: each session type text with its count and newest session. Loaded at
+  // opening and after every change; until the first load the timeline is marked busy.
+  summary: SessionTypeSummary[];
+  summarized: boolean;
+  // Every session, loaded only while a view that lists them is shown (a type's history).
   sessions: SessionListEntry[];
-  // The list has been loaded at least once: until then the timeline is marked busy.
   listed: boolean;
   actionDraftKey: string | null;
   currentActionSessionLabel: string;
@@ -40,6 +44,8 @@ export interface SessionsState extends NewSessionDraft {
 }
 
 export const initialSessionsState: SessionsState = {
+  summary: [],
+  summarized: false,
   sessions: [],
   listed: false,
   sessionTitle: '',
@@ -64,7 +70,10 @@ export const initialSessionsState: SessionsState = {
 export type AttachedMediaList = 'sessionMedia' | 'sessionEditNewMedia';
 
 export type SessionsAction =
+  | { type: 'sessionsSummarized'; summary: SessionTypeSummary[] }
   | { type: 'sessionsListed'; sessions: SessionListEntry[] }
+  // The full list is let go when no view shows it.
+  | { type: 'sessionListDropped' }
   // The new-session form: empty, or filled (from a quick capture, or for an action with its link).
   | { type: 'standaloneSessionStarted' }
   | { type: 'newSessionOpened'; form: NewSessionDraft; link: SessionLink | null; captureId?: string }
@@ -100,8 +109,12 @@ function mergeDetails(records: MediaRecord[], path: string, details: Partial<Med
 
 export function sessionsReducer(state: SessionsState, action: SessionsAction): SessionsState {
   switch (action.type) {
+    case 'sessionsSummarized':
+      return { ...state, summary: action.summary, summarized: true };
     case 'sessionsListed':
       return { ...state, sessions: action.sessions, listed: true };
+    case 'sessionListDropped':
+      return state.listed ? { ...state, sessions: [], listed: false } : state;
     case 'standaloneSessionStarted':
       return {
         ...state,
@@ -238,14 +251,21 @@ export function sessionsReducer(state: SessionsState, action: SessionsAction): S
   }
 }
 
-// Sessions under the label of their type, each group in list order.
-export function groupSessionsByType(sessions: readonly SessionListEntry[]): Map<string, SessionListEntry[]> {
-  const groups = new Map<string, SessionListEntry[]>();
-  for (const entry of sessions) {
+// One catalogue type on the Session Timeline: how many sessions it has and the newest of them.
+export interface SessionTypeGroup {
+  count: number;
+  newest: SessionTypeSummary;
+}
+
+// The summary's type texts resolved to catalogue types (unknown and empty texts to "Other"), by label. Texts
+// of one type add up; the summary comes in list order, so a type's first text holds its newest session.
+export function groupSessionSummary(summary: readonly SessionTypeSummary[]): Map<string, SessionTypeGroup> {
+  const groups = new Map<string, SessionTypeGroup>();
+  for (const entry of summary) {
     const label = sessionTypeOf(entry).label;
     const group = groups.get(label);
-    if (group) group.push(entry);
-    else groups.set(label, [entry]);
+    if (group) group.count += entry.count;
+    else groups.set(label, { count: entry.count, newest: entry });
   }
   return groups;
 }

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { SessionListEntry } from '../../lib/types';
+import { sessionSummaryOf } from '../../test/summaries';
 import { SessionTimeline } from './session-timeline';
 
 const session = (n: number, session_type: string): SessionListEntry => ({
@@ -12,7 +13,7 @@ const session = (n: number, session_type: string): SessionListEntry => ({
 
 function renderTimeline(sessions: SessionListEntry[]) {
   const onOpenCategory = vi.fn();
-  render(<SessionTimeline sessions={sessions} listed onOpenCategory={onOpenCategory} />);
+  render(<SessionTimeline summary={sessionSummaryOf(sessions)} summarized onOpenCategory={onOpenCategory} />);
   return onOpenCategory;
 }
 
@@ -55,7 +56,7 @@ describe('Session Timeline', () => {
   });
 
   it('is busy until the list has been loaded', () => {
-    render(<SessionTimeline sessions={[]} listed={false} onOpenCategory={() => undefined} />);
+    render(<SessionTimeline summary={[]} summarized={false} onOpenCategory={() => undefined} />);
     expect(screen.getByRole('region', { name: 'Session Timeline' })).toHaveAttribute('aria-busy', 'true');
   });
 });
