@@ -75,6 +75,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
     open: async () => {
       if (path === '') return;
+      handlers.context.restoreBudget();
       if (await direction.load()) await reload();
     },
   };

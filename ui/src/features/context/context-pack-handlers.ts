@@ -1,7 +1,26 @@
+import type { CommandArgs } from '../../lib/commands';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
-import type { ContextPackAction, ContextPackState } from './context-state';
+import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
+import { budgetText, maxFitRetries, parseBudget, tighterRequest } from './pack-budget';
+import type { ContextPackAction, ContextPackState, RedactionFinding } from './context-state';
+import { countPackTokens, type PackTokenCount } from './token-count';
 
 export type ContextPackHandlers = ReturnType<typeof createContextPackHandlers>;
+
+// generate_context_pack's arguments and answer. The command records give the same shapes; these name them
+// for the page until the generated command map carries them.
+export interface GenerateContextPackArgs {
+  path: string;
+  maxTokens?: number;
+  redact?: boolean;
+}
+
+export interface GeneratedContextPack {
+  path: string;
+  leftOut: string;
+  estimatedTokens: number;
+  findings: RedactionFinding[];
+}
 
 // The web view's clipboard; a write it refuses rejects like a host error.
 export function writeClipboardText(text: string): Promise<void> {
@@ -9,13 +28,14 @@ export function writeClipboardText(text: string): Promise<void> {
   return navigator.clipboard.writeText(text);
 }
 
-// Generate, Open and Copy of the AI Context card and the reader. Every step's failure shows its text and
-// changes nothing else.
+// Generate, Open and Copy of the AI Context card and the reader, and the card's budget and redaction
+// choice. Every step's failure shows its text and changes nothing else.
 export function createContextPackHandlers(
   screen: ScreenContext,
-  { dispatch }: Slice<ContextPackState, ContextPackAction>,
+  { state, dispatch }: Slice<ContextPackState, ContextPackAction>,
   now: () => Date = () => new Date(),
   copy: (text: string) => Promise<void> = writeClipboardText,
+  count: (text: string) => Promise<PackTokenCount> = (text) => countPackTokens(text),
 ) {
   const { path, invoke } = screen;
   const run = async (work: () => Promise<void>) => {
@@ -26,17 +46,67 @@ export function createContextPackHandlers(
       screen.showError(failure);
     }
   };
+  const generate = async (args: GenerateContextPackArgs) =>
+    (await invoke('generate_context_pack', args as CommandArgs<'generate_context_pack'>)) as unknown as GeneratedContextPack;
+
+  // The text being counted, so showing the same pack again does not count it twice.
+  let countingNow: string | null = null;
+  const countShown = async () => {
+    const { tokens, contextPackContent: content } = state();
+    if (tokens.state !== 'counting' || countingNow === content) return;
+    countingNow = content;
+    try {
+      dispatch({ type: 'contextTokensCounted', content, count: await count(content) });
+    } catch (failure) {
+      dispatch({ type: 'contextTokensCountFailed', content, error: `Tokens could not be counted: ${String(failure)}` });
+    } finally {
+      if (countingNow === content) countingNow = null;
+    }
+  };
+
   return {
+    // The budget this vorrel had when the window last chose one.
+    restoreBudget: () => {
+      const stored = readStored(storageKeys.contextBudget(path));
+      if (stored !== null && parseBudget(stored).ok) dispatch({ type: 'contextBudgetEdited', text: stored });
+    },
+    // Every text is kept in the field; one that reads as a budget is also remembered for the vorrel.
+    onBudgetChange: (text: string) => {
+      dispatch({ type: 'contextBudgetEdited', text });
+      const parsed = parseBudget(text);
+      if (parsed.ok) writeStored(storageKeys.contextBudget(path), budgetText(parsed.maxTokens));
+    },
+    onRedactChange: (redact: boolean) => dispatch({ type: 'contextRedactSet', redact }),
+    // With a budget the pack is counted exactly; a pack over it is asked for again with a tighter estimate,
+    // at most twice, and the last one written stands, marked as over when it still is.
     onGenerateContextPack: () =>
       run(async () => {
-        const written = await invoke('generate_context_pack', { path });
-        const content = await invoke('read_context_pack', { path });
-        dispatch({ type: 'contextPackGenerated', path: written, generatedAt: now().toLocaleString(), content });
-        screen.showStatus(`Context pack generated: ${written}`);
+        const budget = parseBudget(state().budgetText);
+        if (!budget.ok) throw budget.error;
+        const { maxTokens } = budget;
+        const redact = state().redact;
+        let asked = maxTokens;
+        for (let retry = 0; ; retry++) {
+          const answer = await generate(asked === null ? { path, redact } : { path, maxTokens: asked, redact });
+          const content = await invoke('read_context_pack', { path });
+          const exact = maxTokens === null ? undefined : await count(content);
+          const next = exact && maxTokens !== null && asked !== null ? tighterRequest(maxTokens, asked, exact.total) : null;
+          if (next !== null && retry < maxFitRetries) {
+            asked = next;
+            continue;
+          }
+          const overBudget = exact && maxTokens !== null && exact.total > maxTokens ? exact.total : null;
+          const generation = { leftOut: answer.leftOut, findings: answer.findings, redacted: redact, budget: maxTokens, overBudget };
+          dispatch({ type: 'contextPackGenerated', path: answer.path, generatedAt: now().toLocaleString(), content, generation, count: exact });
+          screen.showStatus(`Context pack generated: ${answer.path}`);
+          break;
+        }
+        await countShown();
       }),
     onOpenContextPack: () =>
       run(async () => {
         dispatch({ type: 'contextPackOpened', content: await invoke('read_context_pack', { path }) });
+        await countShown();
       }),
     onCopyContextPack: () =>
       run(async () => {
