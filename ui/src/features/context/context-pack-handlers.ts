@@ -2,7 +2,7 @@ import type { CommandArgs } from '../../lib/commands';
 import type { ScreenContext, Slice } from '../../lib/screen-context';
 import { readStored, storageKeys, writeStored } from '../../lib/storage-keys';
 import { budgetText, maxFitRetries, parseBudget, tighterRequest } from './pack-budget';
-import type { ContextPackAction, ContextPackState, RedactionFinding } from './context-state';
+import { countKnown, type ContextPackAction, type ContextPackState, type RedactionFinding } from './context-state';
 import { countPackTokens, type PackTokenCount } from './token-count';
 
 export type ContextPackHandlers = ReturnType<typeof createContextPackHandlers>;
@@ -49,18 +49,12 @@ export function createContextPackHandlers(
   const generate = async (args: GenerateContextPackArgs) =>
     (await invoke('generate_context_pack', args as CommandArgs<'generate_context_pack'>)) as unknown as GeneratedContextPack;
 
-  // The text being counted, so showing the same pack again does not count it twice.
-  let countingNow: string | null = null;
-  const countShown = async () => {
-    const { tokens, contextPackContent: content } = state();
-    if (tokens.state !== 'counting' || countingNow === content) return;
-    countingNow = content;
+  // Counts the text just shown; the state was told it is being counted.
+  const countShown = async (content: string) => {
     try {
       dispatch({ type: 'contextTokensCounted', content, count: await count(content) });
     } catch (failure) {
       dispatch({ type: 'contextTokensCountFailed', content, error: `Tokens could not be counted: ${String(failure)}` });
-    } finally {
-      if (countingNow === content) countingNow = null;
     }
   };
 
@@ -97,16 +91,19 @@ export function createContextPackHandlers(
           }
           const overBudget = exact && maxTokens !== null && exact.total > maxTokens ? exact.total : null;
           const generation = { leftOut: answer.leftOut, findings: answer.findings, redacted: redact, budget: maxTokens, overBudget };
+          const known = exact !== undefined || countKnown(state(), content);
           dispatch({ type: 'contextPackGenerated', path: answer.path, generatedAt: now().toLocaleString(), content, generation, count: exact });
           screen.showStatus(`Context pack generated: ${answer.path}`);
-          break;
+          if (!known) await countShown(content);
+          return;
         }
-        await countShown();
       }),
     onOpenContextPack: () =>
       run(async () => {
-        dispatch({ type: 'contextPackOpened', content: await invoke('read_context_pack', { path }) });
-        await countShown();
+        const content = await invoke('read_context_pack', { path });
+        const known = countKnown(state(), content);
+        dispatch({ type: 'contextPackOpened', content });
+        if (!known) await countShown(content);
       }),
     onCopyContextPack: () =>
       run(async () => {

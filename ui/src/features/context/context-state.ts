@@ -59,10 +59,16 @@ export type ContextPackAction =
   | { type: 'contextBudgetEdited'; text: string }
   | { type: 'contextRedactSet'; redact: boolean };
 
+// Whether the state already holds the count of `content` (or, for blank text, needs none).
+export function countKnown(state: ContextPackState, content: string): boolean {
+  if (content.trim() === '') return true;
+  return content === state.contextPackContent && (state.tokens.state === 'counted' || state.tokens.state === 'counting');
+}
+
 function counting(state: ContextPackState, content: string, count?: PackTokenCount): TokenCountState {
   if (count) return { state: 'counted', count };
-  if (content === state.contextPackContent && state.tokens.state !== 'none' && state.tokens.state !== 'failed') return state.tokens;
-  return content.trim() === '' ? { state: 'none' } : { state: 'counting' };
+  if (content.trim() === '') return { state: 'none' };
+  return countKnown(state, content) ? state.tokens : { state: 'counting' };
 }
 
 export function contextPackReducer(state: ContextPackState, action: ContextPackAction): ContextPackState {

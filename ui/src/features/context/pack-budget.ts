@@ -33,7 +33,6 @@ export const maxFitRetries = 2;
 // a little more room, so one more try is usually enough. Null when the pack fits or nothing tighter is left.
 export function tighterRequest(budget: number, asked: number, exact: number): number | null {
   if (exact <= budget) return null;
-  const next = Math.floor(((asked * budget) / exact) * 0.97);
   if (asked <= 1) return null;
-  return Math.max(1, Math.min(next, asked - 1));
+  return Math.max(1, Math.floor(((asked * budget) / exact) * 0.97));
 }
