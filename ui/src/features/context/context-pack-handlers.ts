@@ -46,8 +46,9 @@ export function createContextPackHandlers(
       screen.showError(failure);
     }
   };
-  const generate = async (args: GenerateContextPackArgs) =>
-    (await invoke('generate_context_pack', args as CommandArgs<'generate_context_pack'>)) as unknown as GeneratedContextPack;
+  // A host from before budgets and redaction answers the written path alone; its pack has no findings.
+  const generate = async (args: GenerateContextPackArgs): Promise<GeneratedContextPack | string> =>
+    (await invoke('generate_context_pack', args as CommandArgs<'generate_context_pack'>)) as unknown as GeneratedContextPack | string;
 
   // Counts the text just shown; the state was told it is being counted.
   const countShown = async (content: string) => {
@@ -90,10 +91,14 @@ export function createContextPackHandlers(
             continue;
           }
           const overBudget = exact && maxTokens !== null && exact.total > maxTokens ? exact.total : null;
-          const generation = { leftOut: answer.leftOut, findings: answer.findings, redacted: redact, budget: maxTokens, overBudget };
+          const written = typeof answer === 'string' ? answer : answer.path;
+          const generation =
+            typeof answer === 'string'
+              ? undefined
+              : { leftOut: answer.leftOut, findings: answer.findings, redacted: redact, budget: maxTokens, overBudget };
           const known = exact !== undefined || countKnown(state(), content);
-          dispatch({ type: 'contextPackGenerated', path: answer.path, generatedAt: now().toLocaleString(), content, generation, count: exact });
-          screen.showStatus(`Context pack generated: ${answer.path}`);
+          dispatch({ type: 'contextPackGenerated', path: written, generatedAt: now().toLocaleString(), content, generation, count: exact });
+          screen.showStatus(`Context pack generated: ${written}`);
           if (!known) await countShown(content);
           return;
         }
