@@ -1,7 +1,8 @@
-import { useId } from 'react';
+import { useId, useMemo } from 'react';
 import type { ContextPackState, RedactionFinding } from './context-state';
 import { budgetPresets } from './pack-budget';
 import { findingsView, overBudgetLine, sizeLine } from './pack-size';
+import { characterCount } from './token-count';
 import './context.css';
 
 export interface ContextCardProps {
@@ -22,7 +23,10 @@ export function metaLine(generatedAt: string, path: string): string {
 export function ContextCard(props: ContextCardProps) {
   const { pack } = props;
   const meta = pack.contextPackPath.trim() === '' ? null : metaLine(pack.contextPackGeneratedAt, pack.contextPackPath);
-  const size = pack.contextPackContent.trim() !== '' ? sizeLine(pack.contextPackContent, pack.tokens) : null;
+  // Counting the characters of a large pack takes a moment: once per text, not on every drawing.
+  const content = pack.contextPackContent;
+  const characters = useMemo(() => characterCount(content), [content]);
+  const size = content.trim() !== '' ? sizeLine(characters, pack.tokens) : null;
   const generation = pack.generation;
   const ids = useId();
   return (

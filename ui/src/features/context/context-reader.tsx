@@ -6,6 +6,7 @@ import { contextLines, type ContextLine } from './context-lines';
 import type { TokenCountState } from './context-state';
 import { largestParts } from './pack-parts';
 import { formatCount, sizeLine } from './pack-size';
+import { characterCount } from './token-count';
 import './context.css';
 
 export interface ContextReaderProps {
@@ -63,10 +64,11 @@ const partsListed = 8;
 // The pack's size, and once counted its largest parts by tokens.
 function PackSize({ content, tokens }: { content: string; tokens: TokenCountState }) {
   const parts = tokens.state === 'counted' ? largestParts(tokens.count.parts, partsListed) : [];
+  const characters = useMemo(() => characterCount(content), [content]);
   return (
     <div className="contextPackSize">
       <div className="contextSizeLine" aria-label="Pack size" data-counted-in={tokens.state === 'counted' ? tokens.count.countedIn : undefined}>
-        {sizeLine(content, tokens)}
+        {sizeLine(characters, tokens)}
       </div>
       {parts.length > 0 && (
         <table className="contextParts" aria-label="Largest parts">

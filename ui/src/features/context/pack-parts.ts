@@ -38,9 +38,10 @@ export function packParts(text: string): PackPart[] {
     const newline = text.indexOf('\n', at);
     const lineEnd = newline === -1 ? text.length : newline;
     const first = text.charCodeAt(at);
-    // Only lines starting with '#' or '-' can start a part.
-    if (first === 35 || first === 45) {
-      const line = text.slice(at, lineEnd).replace(/\r$/, '');
+    const length = lineEnd - at - (text.charCodeAt(lineEnd - 1) === 13 ? 1 : 0);
+    // Only a heading or a divider can start a part; a list item ("- ...") is passed by without a copy.
+    if (first === 35 || (first === 45 && length === 3)) {
+      const line = text.slice(at, at + length);
       const title = sectionTitles.get(line);
       if (title !== undefined) {
         inSessions = line === '## Session Context';

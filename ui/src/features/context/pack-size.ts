@@ -1,6 +1,5 @@
 // The words the card and the reader use for a pack's size and what a generation found.
 import type { PackGeneration, RedactionFinding, TokenCountState } from './context-state';
-import { characterCount } from './token-count';
 
 const grouped = new Intl.NumberFormat('en-US');
 
@@ -9,8 +8,8 @@ export function formatCount(value: number): string {
 }
 
 // "17,500,000 characters · 5,644,418 tokens"; the tokens part says when it is still being counted.
-export function sizeLine(content: string, tokens: TokenCountState): string {
-  const chars = `${formatCount(characterCount(content))} characters`;
+export function sizeLine(characters: number, tokens: TokenCountState): string {
+  const chars = `${formatCount(characters)} characters`;
   switch (tokens.state) {
     case 'none':
       return chars;
