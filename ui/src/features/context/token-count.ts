@@ -61,26 +61,47 @@ export const countPiecesHere: PieceCounter = async (pieces) => {
   return { counts, countedIn: 'window' };
 };
 
-// In a worker from the page's own origin; in the window when the worker cannot start or load.
-export const countPiecesInWorker: PieceCounter = (pieces) => {
-  if (typeof Worker === 'undefined') return countPiecesHere(pieces);
+// Pieces in `count` runs of about equal length, in order.
+export function evenRuns(pieces: readonly string[], count: number): string[][] {
+  const total = pieces.reduce((sum, piece) => sum + piece.length, 0);
+  const runs: string[][] = [[]];
+  let length = 0;
+  for (const piece of pieces) {
+    if (length >= (total * runs.length) / count && runs.length < count) runs.push([]);
+    runs[runs.length - 1].push(piece);
+    length += piece.length;
+  }
+  return runs.filter((run) => run.length > 0);
+}
+
+// One worker for each core the engine reports, four at most: a count is short, and every worker loads the
+// tokenizer anew.
+const workerCount = () => Math.min(4, Math.max(1, navigator.hardwareConcurrency || 1));
+
+function countInOneWorker(pieces: string[]): Promise<number[]> {
   return new Promise((resolve, reject) => {
-    let worker: Worker;
-    try {
-      worker = new Worker(new URL('./token-worker.ts', import.meta.url), { type: 'module' });
-    } catch {
-      countPiecesHere(pieces).then(resolve, reject);
-      return;
-    }
+    const worker = new Worker(new URL('./token-worker.ts', import.meta.url), { type: 'module' });
     worker.onmessage = (event: MessageEvent<number[]>) => {
       worker.terminate();
-      resolve({ counts: event.data, countedIn: 'worker' });
+      resolve(event.data);
     };
     worker.onerror = (event) => {
       event.preventDefault();
       worker.terminate();
-      countPiecesHere(pieces).then(resolve, reject);
+      reject(event.message || 'The token counter did not start.');
     };
     worker.postMessage(pieces);
   });
+}
+
+// In workers from the page's own origin, each counting a run of the pieces; in the window when a worker
+// cannot start or load.
+export const countPiecesInWorker: PieceCounter = async (pieces) => {
+  if (typeof Worker === 'undefined') return countPiecesHere(pieces);
+  try {
+    const counts = await Promise.all(evenRuns(pieces, workerCount()).map(countInOneWorker));
+    return { counts: counts.flat(), countedIn: 'worker' };
+  } catch {
+    return countPiecesHere(pieces);
+  }
 };
