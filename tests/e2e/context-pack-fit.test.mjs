@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram } from './harness.mjs';
-import { clickButton, setZoom, text, typeIntoField, until } from './ui.mjs';
+import { clickAt, clickButton, setZoom, text, typeIntoField, until } from './ui.mjs';
 
 const { countTokens } = await import(new URL('../../ui/node_modules/gpt-tokenizer/esm/encoding/o200k_base.js', import.meta.url));
 const exactTokens = (value) => countTokens(value, { allowedSpecial: new Set(), disallowedSpecial: new Set() });
@@ -63,10 +63,31 @@ async function openWorkspace(program, launcher, vorrel, label) {
   return page;
 }
 
+// A button of the AI Context card (the dashboard has other buttons of the same name).
+async function clickOnCard(page, label) {
+  const button = await until(
+    page,
+    (wanted) => [...document.querySelectorAll('section[aria-label="AI Context"] button')].find((b) => b.textContent === wanted),
+    label,
+  );
+  await clickAt(page, button.asElement());
+}
+
+// With a budget the page may generate and count up to three times before it says so.
+// The status line is drawn anew for each generation (the handler clears it first), with the same text.
 async function generate(page, packFile) {
-  await page.evaluate(() => document.querySelector('[role="status"]')?.remove());
-  await clickButton(page, 'Generate');
-  await until(page, (file) => document.querySelector('[role="status"]')?.textContent === `Context pack generated: ${file}`, packFile);
+  await page.evaluate(() => {
+    window.__statusLines = [];
+    window.__statusWatch?.disconnect();
+    window.__statusWatch = new MutationObserver((changes) => {
+      for (const change of changes)
+        for (const node of change.addedNodes)
+          if (node.nodeType === 1 && node.getAttribute('role') === 'status') window.__statusLines.push(node.textContent);
+    });
+    window.__statusWatch.observe(document.body, { childList: true, subtree: true });
+  });
+  await clickOnCard(page, 'Generate');
+  await page.waitForFunction((file) => window.__statusLines.includes(`Context pack generated: ${file}`), { polling: 100, timeout: 120000 }, packFile);
 }
 
 describe('secrets and the token budget of the context pack', () => {
@@ -101,6 +122,7 @@ describe('secrets and the token budget of the context pack', () => {
     assert.equal(created.ok, true, created.error);
     const sessionFile = created.value;
     const page = await openWorkspace(program, launcher, vorrel, 'vorrel-uplink-1');
+
     const packFile = join(vorrel.path, 'context', 'context-pack.md');
 
     const before = await card(page);
@@ -126,7 +148,7 @@ describe('secrets and the token budget of the context pack', () => {
     const size = (await card(page)).size;
     assert.equal(size, `${[...pack].length.toLocaleString('en-US')} characters · ${exactTokens(pack).toLocaleString('en-US')} tokens`);
 
-    await clickButton(page, 'Copy');
+    await clickOnCard(page, 'Copy');
     await until(page, () => document.querySelector('[role="status"]')?.textContent === 'Context pack copied to clipboard.');
     const copied = clipboard();
     assert.equal(copied, pack);
@@ -138,7 +160,7 @@ describe('secrets and the token budget of the context pack', () => {
     await setZoom(page, 1);
 
     // The reader: the same size line, counted in the worker, and the largest parts.
-    await clickButton(page, 'Open');
+    await clickOnCard(page, 'Open');
     await until(page, () => document.querySelector('.contextSizeLine')?.dataset.countedIn);
     const reader = await page.evaluate(() => ({
       size: document.querySelector('.contextSizeLine').textContent,
