@@ -29,6 +29,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
   },
+  // The token counter's worker is a module, as the page is.
   worker: { format: 'es' },
   test: {
     environment: 'jsdom',

@@ -13,6 +13,7 @@ export const storageKeys = {
   actionSessionDrafts: (vorrelPath: string) => `${prefix}action-session-draft:${vorrelPath}:`,
   savedSessionPath: (draftKey: string) => `${draftKey}:saved-session-path`,
   mediaMetadata: (mediaPath: string) => `${prefix}media-metadata:${mediaPath}`,
+  contextBudget: (vorrelPath: string) => `${prefix}context-budget:${vorrelPath}`,
 };
 
 // Storage can be unavailable or full; preferences then simply do not persist.

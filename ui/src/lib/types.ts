@@ -6,6 +6,7 @@ export type {
   MediaAttachment,
   MediaEntry,
   MediaSummaryEntry,
+  PackFinding,
   ProjectDirection,
   SessionFieldInput,
   SessionListEntry,

@@ -52,11 +52,12 @@ export function Dashboard({ state, address, handlers, flows }: WorkspaceModel) {
       />
 
       <ContextCard
-        contextPackGeneratedAt={state.context.contextPackGeneratedAt}
-        contextPackPath={state.context.contextPackPath}
+        pack={state.context}
         onGenerateContextPack={() => void context.onGenerateContextPack()}
         onOpenContextPack={() => void context.onOpenContextPack()}
         onCopyContextPack={() => void context.onCopyContextPack()}
+        onBudgetChange={context.onBudgetChange}
+        onRedactChange={context.onRedactChange}
       />
 
       <div className={`${styles.twoColumnGrid} dashboardSummaries`}>

@@ -33,6 +33,7 @@ const modeViews: Record<ScreenMode, (model: WorkspaceModel) => ReactNode> = {
   contextPack: ({ state, handlers, showDashboard }) => (
     <ContextReader
       contextPackContent={state.context.contextPackContent}
+      tokens={state.context.tokens}
       status={state.messages.status}
       error={state.messages.error}
       onBack={showDashboard}

@@ -82,6 +82,7 @@ function createWorkspace(path: string, current: () => WorkspaceState, dispatch: 
     // Runs once when the screen starts. Without a path nothing is called and the direction editor stays up.
     open: async () => {
       if (path === '') return;
+      handlers.context.restoreBudget();
       let lists: Promise<void> | undefined;
       await direction.load(() => (lists = reload()));
       await lists;

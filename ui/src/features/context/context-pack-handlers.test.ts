@@ -1,12 +1,12 @@
 import { vi } from 'vitest';
 import { messagesReducer, screenContext, type ScreenMessages } from '../../lib/screen-context';
 import { createContextPackHandlers } from './context-pack-handlers';
-import { contextPackReducer, type ContextPackState } from './context-state';
+import { contextPackReducer, initialContextPackState, type ContextPackState } from './context-state';
 
 const path = '/home/u/Projects/Vorrels/rover';
 const packPath = `${path}/context/context-pack.md`;
-const written = { path: packPath, leftOut: '', estimatedTokens: 9, findings: [] };
 const when = new Date(2026, 11, 16, 15, 30, 0);
+const generated = { path: packPath, leftOut: '', estimatedTokens: 6, findings: [] };
 
 type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () => unknown>>;
 
@@ -15,6 +15,7 @@ type Answers = Partial<Record<'generate_context_pack' | 'read_context_pack', () 
 // the commands sent and the text copied.
 async function run(handler: 'onGenerateContextPack' | 'onOpenContextPack' | 'onCopyContextPack', answers: Answers, copyFails?: string) {
   let state: ContextPackState = {
+    ...initialContextPackState,
     contextPackPath: '/old/context-pack.md',
     contextPackGeneratedAt: 'earlier',
     contextPackContent: 'old text',
@@ -57,7 +58,7 @@ const earlier = { contextPackPath: '/old/context-pack.md', contextPackGeneratedA
 describe('generating the context pack', () => {
   it('changes path, time and content together once both calls succeeded', async () => {
     const { state, sent } = await run('onGenerateContextPack', {
-      generate_context_pack: () => written,
+      generate_context_pack: () => generated,
       read_context_pack: () => '# AI Context Pack: Rover\n',
     });
     expect(sent).toEqual([`generate_context_pack ${path}`, `read_context_pack ${path}`]);
@@ -75,7 +76,7 @@ describe('generating the context pack', () => {
     ['the generation fails', { generate_context_pack: fail('Permission denied'), read_context_pack: () => 'new' }, 'Permission denied', ['generate_context_pack']],
     [
       'the file is written but its read fails',
-      { generate_context_pack: () => written, read_context_pack: fail('No such file or directory') },
+      { generate_context_pack: () => generated, read_context_pack: fail('No such file or directory') },
       'No such file or directory',
       ['generate_context_pack', 'read_context_pack'],
     ],

@@ -3,10 +3,15 @@ import { Messages } from '../../components/messages';
 import { styles } from '../../components/styles';
 import { useZoomFactor } from '../../components/zoom-frame';
 import { contextLines, type ContextLine } from './context-lines';
+import type { TokenCountState } from './context-state';
+import { largestParts } from './pack-parts';
+import { formatCount, sizeLine } from './pack-size';
+import { characterCount } from './token-count';
 import './context.css';
 
 export interface ContextReaderProps {
   contextPackContent: string;
+  tokens: TokenCountState;
   status: string;
   error: string;
   onBack: () => void;
@@ -37,6 +42,7 @@ export function ContextReader(props: ContextReaderProps) {
           </button>
         </div>
       </div>
+      {props.contextPackContent.trim() !== '' && <PackSize content={props.contextPackContent} tokens={props.tokens} />}
       {/* Focusable so the keyboard can scroll it; its height follows the window, not the zoomed screen. */}
       <div
         ref={box}
@@ -49,6 +55,44 @@ export function ContextReader(props: ContextReaderProps) {
       </div>
       <Messages status={props.status} error={props.error} />
     </section>
+  );
+}
+
+// How many of the largest parts the reader lists.
+const partsListed = 8;
+
+// The pack's size, and once counted its largest parts by tokens.
+function PackSize({ content, tokens }: { content: string; tokens: TokenCountState }) {
+  const parts = tokens.state === 'counted' ? largestParts(tokens.count.parts, partsListed) : [];
+  const characters = useMemo(() => characterCount(content), [content]);
+  return (
+    <div className="contextPackSize">
+      <div className="contextSizeLine" aria-label="Pack size" data-counted-in={tokens.state === 'counted' ? tokens.count.countedIn : undefined}>
+        {sizeLine(characters, tokens)}
+      </div>
+      {parts.length > 0 && (
+        <table className="contextParts" aria-label="Largest parts">
+          <thead>
+            <tr>
+              <th scope="col">Largest parts</th>
+              <th scope="col">Tokens</th>
+              <th scope="col">Characters</th>
+            </tr>
+          </thead>
+          <tbody>
+            {parts.map((part, index) => (
+              <tr key={index}>
+                <td className="contextPartTitle" title={part.title}>
+                  {part.title}
+                </td>
+                <td>{formatCount(part.tokens)}</td>
+                <td>{formatCount(part.chars)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </div>
   );
 }
 

@@ -46,17 +46,19 @@ describe('the AI Context card and the reader', () => {
       view: ({ state, handlers, messages }) => (
         <>
           <ContextCard
-            contextPackGeneratedAt={state.contextPackGeneratedAt}
-            contextPackPath={state.contextPackPath}
+            pack={state}
             onGenerateContextPack={() => void handlers.onGenerateContextPack()}
             onOpenContextPack={() => void handlers.onOpenContextPack()}
             onCopyContextPack={() => void handlers.onCopyContextPack()}
+            onBudgetChange={handlers.onBudgetChange}
+            onRedactChange={handlers.onRedactChange}
           />
           {state.contextPackContent === '' ? (
             <Messages status={messages.status} error={messages.error} />
           ) : (
             <ContextReader
               contextPackContent={state.contextPackContent}
+              tokens={state.tokens}
               status={messages.status}
               error={messages.error}
               onBack={() => undefined}
@@ -72,7 +74,7 @@ describe('the AI Context card and the reader', () => {
     expect(screen.queryByRole('heading', { name: 'AI Context Pack' })).toBeNull();
     expect(screen.queryByText(/Last generated/)).toBeNull();
 
-    bridge.set('generate_context_pack', () => ({ path: packPath, leftOut: '', estimatedTokens: 9, findings: [] }));
+    bridge.set('generate_context_pack', () => ({ path: packPath, leftOut: '', estimatedTokens: 9, findings: [] }) as never);
     bridge.set('read_context_pack', () => pack);
     vi.setSystemTime(new Date(2026, 11, 16, 9, 5, 0));
     try {
