@@ -183,7 +183,7 @@ describe('secrets and the token budget of the context pack', () => {
     assert.ok(readFileSync(packFile, 'utf8').includes(accessKeyId));
     assert.equal((await card(page)).redact, true);
     assert.match((await text(page)), /Redaction was off for this pack\./);
-    await page.close();
+    await program.closeWindowAndWait(`${vorrel.name} — Vorrel Workspace`);
   });
 
   test('a budget of 8k gives a pack of at most 8,000 tokens, counted exactly, saying what it left out', async () => {
@@ -225,7 +225,7 @@ describe('secrets and the token budget of the context pack', () => {
     assert.ok(shown.size.endsWith(` · ${exact.toLocaleString('en-US')} tokens`), shown.size);
 
     // The budget stays with the vorrel: a new window of it starts with 8k.
-    await page.close();
+    await program.closeWindowAndWait(`${vorrel.name} — Vorrel Workspace`);
     const again = await openWorkspace(program, launcher, vorrel, 'vorrel-gearbox-2');
     assert.equal(await again.$eval('section[aria-label="AI Context"] input[type="text"]', (input) => input.value), '8k');
   });
