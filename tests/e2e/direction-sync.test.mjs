@@ -57,8 +57,8 @@ describe('direction changes from several windows', () => {
     await complete(a, 'Order low-ESR caps');
     assert.match(actionsOnDisk(), new RegExp(`^### Active\\n- Wind the choke\\n- Check ripple\\n\\n### Completed\\n- .+${sep}\\[High\\] Order low-ESR caps\\n$`));
 
-    // B still shows the caps as active; completing another action there keeps A's completion.
-    assert.ok((await text(b)).includes('Order low-ESR caps'));
+    // Completing another action in B keeps A's completion, whether or not B has drawn it yet (windows are
+    // live, so a save from A usually reaches B within moments).
     await complete(b, 'Wind the choke');
     const after = actionsOnDisk();
     assert.match(after, /^### Active\n- Check ripple\n\n### Completed\n/);

@@ -233,9 +233,7 @@ describe('workspace screen', () => {
     await clickButton(first, 'Save Project Direction');
     await until(first, () => document.body.innerText.includes('Project direction saved.'));
     assert.ok(readFileSync(join(vorrelPath, 'notes', 'project-direction.md'), 'utf8').includes('Climb stairs'));
-    assert.ok((await text(second)).includes('Climb a 25 cm step'));
-    assert.ok(!(await text(second)).includes('Climb stairs'));
-    await second.reload();
+    // The other window follows the saved document by itself, with no reload.
     await until(second, () => document.body.innerText.includes('Climb stairs'));
   });
 
