@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram } from './harness.mjs';
-import { clickAt, clickButton, fill, openFromLauncher, setZoom, text, until } from './ui.mjs';
+import { clickAt, clickButton, fill, openFromLauncher, setZoom, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
 mkdirSync(outDir, { recursive: true });
