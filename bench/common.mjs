@@ -92,3 +92,28 @@ export async function stopProgram({ child, browser }) {
   }
   await sleep(500);
 }
+
+// Opens one workspace window on the vorrel at `path` from the launcher, as the launcher's row does, and
+// answers its page once it is there.
+export async function openWorkspaceWindow(browser, path, label) {
+  const launcherTarget = await browser.waitForTarget((t) => t.type() === 'page' && !t.url().includes('#vorrel'));
+  const launcher = await launcherTarget.page();
+  await launcher.waitForFunction(() => window.__vorrelBridge !== undefined, { polling: 50 });
+  await launcher.evaluate(
+    async (path, label) => {
+      const bridge = await window.__vorrelBridge;
+      const args = {
+        label,
+        title: 'Bench — Vorrel Workspace',
+        url: `/#vorrel?name=Bench&path=${encodeURIComponent(path)}`,
+        width: 1200,
+        height: 800,
+      };
+      await new Promise((r) => bridge.call('shell:create_window', JSON.stringify(args), r));
+    },
+    path,
+    label,
+  );
+  const target = await browser.waitForTarget((t) => t.type() === 'page' && t.url().includes('#vorrel'), { timeout: 60000 });
+  return target.page();
+}

@@ -10,7 +10,7 @@ import { statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { sleep, startProgram, stopProgram } from './common.mjs';
+import { sleep, startProgram, stopProgram, openWorkspaceWindow } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The DevTools client that the end-to-end tests already install.
@@ -93,27 +93,7 @@ const samples = { packBytes, floor: [], subject: [] };
 const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 300000 });
 const { browser } = program;
 try {
-  const launcherTarget = await browser.waitForTarget((t) => t.type() === 'page' && !t.url().includes('#vorrel'));
-  const launcher = await launcherTarget.page();
-  await launcher.waitForFunction(() => window.__vorrelBridge !== undefined, { polling: 50 });
-  await launcher.evaluate(async (path) => {
-    const bridge = await window.__vorrelBridge;
-    await new Promise((r) =>
-      bridge.call(
-        'shell:create_window',
-        JSON.stringify({
-          label: 'vorrel-bench-reader',
-          title: 'Bench — Vorrel Workspace',
-          url: `/#vorrel?name=Bench&path=${encodeURIComponent(path)}`,
-          width: 1200,
-          height: 800,
-        }),
-        r,
-      ),
-    );
-  }, options.corpus);
-  const target = await browser.waitForTarget((t) => t.type() === 'page' && t.url().includes('#vorrel'), { timeout: 60000 });
-  const page = await target.page();
+  const page = await openWorkspaceWindow(browser, options.corpus, 'vorrel-bench-reader');
   await page.waitForFunction(
     () => [...document.querySelectorAll('button')].some((b) => b.textContent === 'Open') &&
       document.querySelector('section[aria-label="Media Library"]')?.getAttribute('aria-busy') === 'false',

@@ -12,7 +12,7 @@ import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgram, stopProgram } from './common.mjs';
+import { startProgram, stopProgram, openWorkspaceWindow } from './common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(resolve(here, '../tests/e2e/package.json'))('puppeteer-core');
@@ -93,27 +93,7 @@ for (let i = 0; i <= Number(options.runs); i++) {
 const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 300000 });
 const { browser } = program;
 try {
-  const launcherTarget = await browser.waitForTarget((t) => t.type() === 'page' && !t.url().includes('#vorrel'));
-  const launcher = await launcherTarget.page();
-  await launcher.waitForFunction(() => window.__vorrelBridge !== undefined, { polling: 50 });
-  await launcher.evaluate(async (path) => {
-    const bridge = await window.__vorrelBridge;
-    await new Promise((r) =>
-      bridge.call(
-        'shell:create_window',
-        JSON.stringify({
-          label: 'vorrel-bench-tokens',
-          title: 'Bench — Vorrel Workspace',
-          url: `/#vorrel?name=Bench&path=${encodeURIComponent(path)}`,
-          width: 1200,
-          height: 800,
-        }),
-        r,
-      ),
-    );
-  }, options.corpus);
-  const target = await browser.waitForTarget((t) => t.type() === 'page' && t.url().includes('#vorrel'), { timeout: 60000 });
-  const page = await target.page();
+  const page = await openWorkspaceWindow(browser, options.corpus, 'vorrel-bench-tokens');
   await page.waitForFunction(
     () =>
       [...document.querySelectorAll('button')].some((b) => b.textContent === 'Generate') &&
