@@ -8,6 +8,7 @@ import { hasWebGL, modelFromMeshes, parseModel, showModel, type ModelView } from
 import { convertStep, type StepConversion } from './step-convert';
 import { progressText, sizeText, type ModelFormat } from './viewer-rules';
 import './viewers.css';
+import { ViewerFailure } from './viewer-failure';
 
 export interface ModelViewerProps {
   path: string;
@@ -112,12 +113,9 @@ export default function ModelViewer({ path, name, format, onOpenFile, fallback }
     );
   if (status.stage === 'failed')
     return (
-      <div className="viewerFailed">
-        {fallback}
-        <p className="viewerError" role="status">
-          The model could not be read: {status.error}
-        </p>
-      </div>
+      <ViewerFailure fallback={fallback}>
+        The model could not be read: {status.error}
+      </ViewerFailure>
     );
 
   const ready = status.stage === 'ready';

@@ -6,6 +6,7 @@ import { readFileBytes } from '../../lib/bridge-files';
 import { drawPage, openPdf, pageSize, type PdfDocument } from './pdf-document';
 import { fitWidthZoom, initialPdfView, pdfViewReducer, progressText, zoomText } from './viewer-rules';
 import './viewers.css';
+import { ViewerFailure } from './viewer-failure';
 
 export interface PdfViewerProps {
   path: string;
@@ -84,12 +85,9 @@ export default function PdfViewer({ path, name, onOpenFile, fallback }: PdfViewe
 
   if (state.status === 'failed')
     return (
-      <div className="viewerFailed">
-        {fallback}
-        <p className="viewerError" role="status">
-          The PDF could not be read: {state.error}
-        </p>
-      </div>
+      <ViewerFailure fallback={fallback}>
+        The PDF could not be read: {state.error}
+      </ViewerFailure>
     );
 
   const ready = state.status === 'ready';
