@@ -119,23 +119,30 @@ template <typename T> void place_in_order(std::vector<T>& items, std::vector<std
 
 // The media library's rules over the shared walk: what a killed write left behind and the metadata files
 // are not media, and every other file is answered with its metadata.
-class MediaVisitor final : public platform::WalkVisitor {
+class MediaFilesVisitor : public platform::WalkVisitor {
   public:
-    explicit MediaVisitor(std::vector<MediaEntry>& out) : m_out(out) {}
-
     bool wants(std::string_view name, platform::EntryType listed) override {
         if (platform::is_writer_temporary(name))
             return false;
         // A metadata file the listing says is a plain file needs no look of its own: about every other entry
         // of a media folder is one.
-        return !(listed == platform::EntryType::File && name.ends_with(metadata_suffix) &&
-                 text::is_valid_utf8(name));
+        return !(listed == platform::EntryType::File && is_metadata_name(name));
     }
 
+  protected:
+    static bool is_metadata_name(std::string_view name) {
+        return name.ends_with(metadata_suffix) && text::is_valid_utf8(name);
+    }
+};
+
+class MediaVisitor final : public MediaFilesVisitor {
+  public:
+    explicit MediaVisitor(std::vector<MediaEntry>& out) : m_out(out) {}
+
     Result<void> file(platform::WalkedFile const& file) override {
-        bool const valid_name = text::is_valid_utf8(file.name);
-        if (valid_name && file.name.ends_with(metadata_suffix))
+        if (is_metadata_name(file.name))
             return {};
+        bool const valid_name = text::is_valid_utf8(file.name);
         std::string path = platform::joined_path(file.folder.path(), file.name);
         // With a valid name the metadata file is the file's name plus the suffix, beside it.
         std::optional<MediaMetadata> metadata;
@@ -178,7 +185,7 @@ class MediaVisitor final : public platform::WalkVisitor {
 // The summary's rules over the shared walk: the same files as the library's, each category's newest kept as
 // they come and the rest only counted. Names alone are kept; the metadata is read for the kept files after
 // the walk.
-class SummaryVisitor final : public platform::WalkVisitor {
+class SummaryVisitor final : public MediaFilesVisitor {
   public:
     struct Kept {
         std::string raw_path;
@@ -194,15 +201,8 @@ class SummaryVisitor final : public platform::WalkVisitor {
 
     explicit SummaryVisitor(std::size_t per_category) : m_per_category(per_category) {}
 
-    bool wants(std::string_view name, platform::EntryType listed) override {
-        if (platform::is_writer_temporary(name))
-            return false;
-        return !(listed == platform::EntryType::File && name.ends_with(metadata_suffix) &&
-                 text::is_valid_utf8(name));
-    }
-
     Result<void> file(platform::WalkedFile const& file) override {
-        if (text::is_valid_utf8(file.name) && file.name.ends_with(metadata_suffix))
+        if (is_metadata_name(file.name))
             return {};
         std::uint64_t const order = m_seen++;
         std::string const name = text::to_valid_utf8(file.top ? *file.top : file.name);
@@ -299,16 +299,24 @@ select_and_copy_media(platform::Services& services, fs::path const& vorrel, std:
     return copied;
 }
 
-Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
-    std::vector<MediaEntry> out;
-    MediaVisitor visitor(out);
-    // A vorrel lies directly in the workspace root: links in its media may lead anywhere in the workspace,
-    // never out of it.
+namespace {
+
+// A vorrel lies directly in the workspace root: links in its media may lead anywhere in the workspace, never
+// out of it. Without a workspace to judge by, nothing is walked.
+Result<void> walk_media_folder(fs::path const& media_folder, MediaFilesVisitor& visitor) {
     auto const workspace =
         platform::real_location(media_folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
     if (!workspace)
-        return out;
-    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor, *workspace));
+        return {};
+    return platform::walk_tree(platform::utf8_of(media_folder), visitor, *workspace);
+}
+
+} // namespace
+
+Result<std::vector<MediaEntry>> media_walk(fs::path const& media_folder) {
+    std::vector<MediaEntry> out;
+    MediaVisitor visitor(out);
+    TRY(walk_media_folder(media_folder, visitor));
     return out;
 }
 
@@ -328,13 +336,8 @@ Result<std::vector<MediaSummaryEntry>> summarize_media(fs::path const& vorrel, s
     std::vector<MediaSummaryEntry> out;
     if (!vorrel.is_absolute() || per_category == 0)
         return out;
-    fs::path const media_folder = vorrel / "media";
-    auto const workspace =
-        platform::real_location(media_folder.parent_path().parent_path(), platform::Missing::JudgeByParent);
-    if (!workspace)
-        return out;
     SummaryVisitor visitor(per_category);
-    TRY(platform::walk_tree(platform::utf8_of(media_folder), visitor, *workspace));
+    TRY(walk_media_folder(vorrel / "media", visitor));
 
     struct Placed {
         std::uint64_t timestamp;
