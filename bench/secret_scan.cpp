@@ -1,11 +1,15 @@
 // The secret scan over a pack's text, in one process, against its floor: counting the line feeds of the same
 // text, a pass that reads every byte and does nothing else (the compiler makes it a vector loop). With
 // --regex, std::regex searching the same text for a handful of the same prefixes is timed as a reference, to
-// show why the matchers are written by hand.
+// show why the matchers are written by hand. With --vorrel, the pack of that vorrel is rendered in memory
+// (nothing written) without and with redaction, in turn, round after round: the cost of redaction inside the
+// pack's own work, without a process's start or the disk.
 //
-//   vorrel-bench-secret-scan PACK.md [--runs N] [--regex]
+//   vorrel-bench-secret-scan PACK.md [--runs N] [--regex] [--vorrel PATH]
 
 #include "storage/secret_scan.hpp"
+#include "platform/services.hpp"
+#include "storage/context_pack.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -49,16 +53,20 @@ void print(char const* name, std::vector<double> const& sorted, double bytes) {
 int main(int argc, char** argv) {
     int runs = 9;
     bool regex = false;
+    char const* vorrel = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--regex") == 0)
             regex = true;
+        else if (std::strcmp(argv[i], "--vorrel") == 0 && i + 1 < argc)
+            vorrel = argv[++i];
         else
             argc = 0;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vorrel-bench-secret-scan PACK.md [--runs N] [--regex]\n");
+        std::fprintf(stderr,
+                     "usage: vorrel-bench-secret-scan PACK.md [--runs N] [--regex] [--vorrel PATH]\n");
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -80,6 +88,37 @@ int main(int argc, char** argv) {
     print("floor: count of the line feeds", floor, bytes);
     print("find_secrets (every rule)", scan, bytes);
     std::printf("  ratio of medians %.2fx the floor; %zu matches\n", median(scan) / median(floor), found);
+
+    if (vorrel) {
+        vorrel::platform::SystemClock clock;
+        std::vector<double> plain;
+        std::vector<double> redacted;
+        double rendered = 0;
+        auto const render = [&](bool redact, std::vector<double>* into) {
+            auto const start = Clock::now();
+            auto const pack = vorrel::storage::render_context_pack(clock, vorrel, std::nullopt, redact);
+            if (!pack) {
+                std::fprintf(stderr, "vorrel-bench-secret-scan: %s\n", pack.error().c_str());
+                std::exit(1);
+            }
+            rendered = static_cast<double>(pack->text.size());
+            if (into)
+                into->push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        };
+        render(false, nullptr);
+        render(true, nullptr);
+        for (int i = 0; i < runs; ++i) {
+            render(false, &plain);
+            render(true, &redacted);
+        }
+        std::sort(plain.begin(), plain.end());
+        std::sort(redacted.begin(), redacted.end());
+        std::printf("pack of %s rendered in memory, in turn, %d rounds\n", vorrel, runs);
+        print("floor: render_context_pack without redaction", plain, rendered);
+        print("render_context_pack with redaction", redacted, rendered);
+        std::printf("  ratio of medians %.2fx (of minimums %.2fx)\n", median(redacted) / median(plain),
+                    redacted.front() / plain.front());
+    }
 
     if (regex) {
         // Six of the prefix rules only, and one run: the engine backtracks at every position.
