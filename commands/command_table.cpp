@@ -49,10 +49,12 @@ Result<Json const*> Arguments::find_optional(std::string_view key) const {
     return found == m_object.end() || found->is_null() ? nullptr : &*found;
 }
 
-Result<std::optional<std::uint64_t>> Arguments::optional_count(std::string_view key) const {
-    if (!TRY(find_optional(key)))
+Result<std::optional<std::uint64_t>> Arguments::optional_count(std::string_view key,
+                                                               std::uint64_t least) const {
+    auto const* found = TRY(find_optional(key));
+    if (!found)
         return std::nullopt;
-    return TRY(count(key));
+    return TRY(whole_number(key, *found, least));
 }
 
 Result<std::optional<bool>> Arguments::optional_boolean(std::string_view key) const {
@@ -93,18 +95,25 @@ Result<Json> Arguments::array(std::string_view key) const {
 }
 
 Result<std::uint64_t> Arguments::count(std::string_view key) const {
-    auto const* found = TRY(find(key));
-    if (!found->is_number())
+    return whole_number(key, *TRY(find(key)), 0);
+}
+
+Result<std::uint64_t> Arguments::whole_number(std::string_view key, Json const& found,
+                                              std::uint64_t least) const {
+    if (!found.is_number())
         return Error{invalid_argument_text(
-            m_command, key, "invalid type: " + std::string(found->type_name()) + ", expected a number")};
-    // However the JSON writes it (20, 20.0, 2e1), a count is a whole number of zero or more.
-    if (found->is_number_unsigned())
-        return found->get<std::uint64_t>();
-    double const number = found->get<double>();
-    if (number >= 0 && number < 1e18 && number == static_cast<double>(static_cast<std::uint64_t>(number)))
+            m_command, key, "invalid type: " + std::string(found.type_name()) + ", expected a number")};
+    // However the JSON writes it (20, 20.0, 2e1), a count is a whole number.
+    if (found.is_number_unsigned() && found.get<std::uint64_t>() >= least)
+        return found.get<std::uint64_t>();
+    double const number = found.get<double>();
+    if (number >= static_cast<double>(least) && number < 1e18 &&
+        number == static_cast<double>(static_cast<std::uint64_t>(number)))
         return static_cast<std::uint64_t>(number);
-    return Error{invalid_argument_text(
-        m_command, key, "invalid value: " + found->dump() + ", expected a whole number, zero or more")};
+    std::string const range = least == 0 ? "zero" : std::to_string(least);
+    return Error{invalid_argument_text(m_command, key,
+                                       "invalid value: " + found.dump() + ", expected a whole number, " +
+                                           range + " or more")};
 }
 
 std::vector<std::string> CommandTable::names() const {

@@ -31,8 +31,8 @@ class Arguments {
     Result<Json> array(std::string_view key) const;
     // A whole number, zero or more (a count, a limit).
     Result<std::uint64_t> count(std::string_view key) const;
-    // Keys the caller may leave out: nothing when absent or null.
-    Result<std::optional<std::uint64_t>> optional_count(std::string_view key) const;
+    // Keys the caller may leave out: nothing when absent or null. A count is `least` or more.
+    Result<std::optional<std::uint64_t>> optional_count(std::string_view key, std::uint64_t least = 0) const;
     Result<std::optional<bool>> optional_boolean(std::string_view key) const;
 
   private:
@@ -40,6 +40,7 @@ class Arguments {
     Result<Json const*> find(std::string_view key) const;
     // The key's value, or nothing when it is left out or null.
     Result<Json const*> find_optional(std::string_view key) const;
+    Result<std::uint64_t> whole_number(std::string_view key, Json const& found, std::uint64_t least) const;
     Result<Json const*> member(std::string_view key, Json::value_t type, std::string_view type_name) const;
 
     Json const& m_object;

@@ -21,10 +21,7 @@ Result<VorrelPath> checked_pack_vorrel(platform::Services& services, std::string
 
 Result<void> generate_context_pack(platform::Services& services, Arguments const& args, AnswerWriter& out) {
     auto const path = TRY(args.path("path"));
-    auto const max_tokens = TRY(args.optional_count("maxTokens"));
-    if (max_tokens && *max_tokens == 0)
-        return Error{invalid_argument_text("generate_context_pack", "maxTokens",
-                                           "invalid value: 0, expected a whole number, 1 or more")};
+    auto const max_tokens = TRY(args.optional_count("maxTokens", 1));
     bool const redact = TRY(args.optional_boolean("redact")).value_or(true);
     auto const vorrel = TRY(checked_pack_vorrel(services, path));
     TRY(vorrel.scope.inside(storage::context_pack_path(vorrel.path)));

@@ -126,7 +126,7 @@ TEST(ContextCommands, GenerateTakesABudgetAndRedactionAndAnswersWhatItDid) {
          "number"},
         {{{"maxTokens", -3}},
          "invalid args `maxTokens` for command `generate_context_pack`: invalid value: -3, "
-         "expected a whole number, zero or more"},
+         "expected a whole number, 1 or more"},
         {{{"redact", "no"}},
          "invalid args `redact` for command `generate_context_pack`: invalid type: string, expected a "
          "boolean"},
