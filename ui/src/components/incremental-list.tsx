@@ -6,9 +6,10 @@ export const listStep = 100;
 // A long list drawn as it comes into view: the first `listStep` entries, then the next ones whenever the
 // marker after the last drawn entry comes within a screen of the window. Thousands of entries drawn at once
 // hold the window for seconds. Returns how many to draw and the marker to put after them (null when all are
-// drawn).
-export function useIncrementalList(total: number): { shown: number; marker: JSX.Element | null } {
-  const [shown, setShown] = useState(listStep);
+// drawn). `atLeast` entries are always drawn: a list that must show its chosen entry at once.
+export function useIncrementalList(total: number, atLeast = 0): { shown: number; marker: JSX.Element | null } {
+  const [drawnSoFar, setShown] = useState(listStep);
+  const shown = Math.max(drawnSoFar, atLeast);
   const markerRef = useRef<HTMLDivElement>(null);
   const more = shown < total;
   useEffect(() => {
@@ -21,7 +22,7 @@ export function useIncrementalList(total: number): { shown: number; marker: JSX.
     }
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) setShown((count) => count + listStep);
+        if (entries.some((entry) => entry.isIntersecting)) setShown(shown + listStep);
       },
       { rootMargin: '1000px 0px' },
     );

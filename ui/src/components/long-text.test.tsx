@@ -42,8 +42,8 @@ describe('a long list', () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  function List({ total }: { total: number }) {
-    const { shown, marker } = useIncrementalList(total);
+  function List({ total, atLeast }: { total: number; atLeast?: number }) {
+    const { shown, marker } = useIncrementalList(total, atLeast);
     return (
       <ul>
         {Array.from({ length: shown }, (_, i) => (
@@ -63,5 +63,12 @@ describe('a long list', () => {
     expect(screen.getAllByText(/^\d+$/)).toHaveLength(2 * listStep + 5);
     expect(screen.queryByTestId('marker')).toBeNull();
     expect(fire).toBeNull();
+  });
+
+  it('draws at least the entries it is told to, a chosen one deep in the list, and goes on from there', () => {
+    render(<List total={3 * listStep} atLeast={listStep + 40} />);
+    expect(screen.getAllByText(/^\d+$/)).toHaveLength(listStep + 40);
+    act(() => fire!());
+    expect(screen.getAllByText(/^\d+$/)).toHaveLength(2 * listStep + 40);
   });
 });

@@ -1,4 +1,5 @@
 import { useMemo } from 'react';
+import { useIncrementalList } from '../../components/incremental-list';
 import { visibleName } from '../../lib/visible-text';
 import { PencilIcon, TrashIcon } from '../../components/icons';
 import { LabelledField } from '../../components/labelled-field';
@@ -28,6 +29,9 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
     () => categoryItems({ mediaLibrary, selectedMediaCategory }),
     [mediaLibrary, selectedMediaCategory],
   );
+  // A category of a thousand photos draws the entries near the window, the selected one always among them.
+  const selectedAt = gallery.findIndex((entry) => entry.path === item?.path);
+  const drawn = useIncrementalList(gallery.length, selectedAt + 1);
   return (
     <section className={styles.focusPanel} aria-label="Media viewer">
       <div className={styles.panelHeader}>
@@ -119,7 +123,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
         </div>
         <aside className="mediaGallery" aria-label="Gallery">
           <div className="mediaGalleryTitle">Gallery</div>
-          {gallery.map((entry) => (
+          {gallery.slice(0, drawn.shown).map((entry) => (
             <button
               key={entry.path}
               type="button"
@@ -131,6 +135,7 @@ export function MediaViewer({ media, messages, handlers, onBack }: MediaViewerPr
               <span className="mediaGalleryName">{shownName(entry)}</span>
             </button>
           ))}
+          {drawn.marker}
         </aside>
       </div>
       <Messages status={messages.status} error={messages.error} />
