@@ -300,14 +300,17 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
         ~Closer() { ::close(fd); }
     } const closer{fd};
     std::size_t expected = 0;
+    bool sized = false;
     if (!skip_look) {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
             return Error{errno_text(EINVAL)};
         if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
             return Error{too_large_text()};
-        if (S_ISREG(info.st_mode))
+        if (S_ISREG(info.st_mode)) {
             expected = static_cast<std::size_t>(info.st_size);
+            sized = true;
+        }
     }
     // Memory running out is an answer like any other failure, never the end of the program.
     try {
@@ -318,7 +321,8 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
         while (true) {
             if (used == buffer.size())
                 buffer.resize(buffer.size() * 2);
-            ssize_t const n = ::read(fd, buffer.data() + used, buffer.size() - used);
+            std::size_t const asked = buffer.size() - used;
+            ssize_t const n = ::read(fd, buffer.data() + used, asked);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -330,6 +334,10 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
             // A file that grows while it is read is held to the same bound.
             if (used > limit)
                 return Error{too_large_text()};
+            // A regular file that gave the size its look found, short of what was asked, is at its end: the
+            // read that would answer nothing is left out, one system call of every file read.
+            if (sized && used == expected && static_cast<std::size_t>(n) < asked)
+                return std::string_view(buffer.data(), used);
         }
     } catch (std::bad_alloc const&) {
         return Error{errno_text(ENOMEM)};

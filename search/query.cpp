@@ -1,5 +1,7 @@
 #include "search/query.hpp"
 
+#include <algorithm>
+
 namespace vorrel::search {
 
 namespace {
@@ -142,24 +144,24 @@ Excerpt excerpt_from_marked(std::string_view marked) {
 std::string indexable_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    bool line_start = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char const c = text[i];
-        if (line_start && c == '#') {
-            std::size_t end = i;
-            while (end < text.size() && text[end] == '#')
-                ++end;
-            bool const space = end < text.size() && text[end] == ' ';
-            if (space || end == text.size() || text[end] == '\n' || text[end] == '\r') {
-                // The marks go, and the one space after them; a line end stays.
-                i = space ? end : end - 1;
-                line_start = false;
-                continue;
-            }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // A heading's marks go at a line's start, and the one space after them; a line end stays.
+        std::size_t marks = i;
+        while (marks < text.size() && text[marks] == '#')
+            ++marks;
+        if (marks > i) {
+            bool const space = marks < text.size() && text[marks] == ' ';
+            if (space || marks == text.size() || text[marks] == '\n' || text[marks] == '\r')
+                i = space ? marks + 1 : marks;
         }
-        line_start = c == '\n';
-        out.push_back(c == mark_open || c == mark_close ? ' ' : c);
+        // The rest of the line as it is, in one piece.
+        std::size_t const line_end = text.find('\n', i);
+        std::size_t const next = line_end == std::string_view::npos ? text.size() : line_end + 1;
+        out.append(text.data() + i, next - i);
+        i = next;
     }
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == mark_open || c == mark_close; }, ' ');
     return out;
 }
 
