@@ -292,7 +292,10 @@ Result<std::string> read_file(fs::path const& path, std::size_t limit) {
     return read_opened_file(::open(path.c_str(), read_flags, 0), limit);
 }
 
-Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look) {
+namespace {
+
+Result<std::string_view> read_opened(int fd, std::size_t limit, std::string& buffer, bool skip_look,
+                                     struct stat* looked) {
     if (fd < 0)
         return Error{errno_text(errno)};
     struct Closer {
@@ -303,7 +306,10 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
     bool sized = false;
     if (!skip_look) {
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        bool const seen = ::fstat(fd, &info) == 0;
+        if (seen && looked)
+            *looked = info;
+        if (seen && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
             return Error{errno_text(EINVAL)};
         if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
             return Error{too_large_text()};
@@ -342,6 +348,17 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
     } catch (std::bad_alloc const&) {
         return Error{errno_text(ENOMEM)};
     }
+}
+
+} // namespace
+
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look) {
+    return read_opened(fd, limit, buffer, skip_look, nullptr);
+}
+
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, struct stat& looked) {
+    looked = {};
+    return read_opened(fd, limit, buffer, false, &looked);
 }
 
 Result<std::string> read_opened_file(int fd, std::size_t limit) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace vorrel::platform {
 
@@ -23,5 +24,8 @@ Result<std::string> read_opened_file(int fd, std::size_t limit);
 // views the file's bytes in it). With `skip_look` no look is taken first: a pipe reads as empty, a device
 // fails at `limit`.
 Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look);
+
+// The same with the look taken, which `looked` receives (left zeroed when the look failed).
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, struct stat& looked);
 
 } // namespace vorrel::platform

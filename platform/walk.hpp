@@ -65,6 +65,11 @@ class Folder {
     Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer,
                                        Look look) const;
 
+    // The same with a look first, which `looked` receives: the type, size and time of the file as it was
+    // read (its type Unknown when no look could be taken). On Windows the look is by name, then the read.
+    Result<std::string_view> read_file(char const* name, std::size_t limit, std::string& buffer,
+                                       EntryStatus& looked) const;
+
   private:
     struct Handle;
     Folder(std::unique_ptr<Handle> handle, std::string path);

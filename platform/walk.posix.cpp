@@ -124,4 +124,12 @@ Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, 
                             look == Look::Skip);
 }
 
+Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
+                                           EntryStatus& looked) const {
+    struct stat info {};
+    auto read = read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit, buffer, info);
+    looked = info.st_mode != 0 ? status_of(info) : EntryStatus{};
+    return read;
+}
+
 } // namespace vorrel::platform

@@ -155,4 +155,11 @@ Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, 
     return std::string_view(buffer);
 }
 
+Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
+                                           EntryStatus& looked) const {
+    auto status = this->status(name);
+    looked = status ? *status : EntryStatus{};
+    return read_file(name, limit, buffer, Look::First);
+}
+
 } // namespace vorrel::platform

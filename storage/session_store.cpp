@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <mutex>
 #include <unordered_map>
 
 namespace vorrel::storage {
@@ -177,12 +179,20 @@ class SessionDocuments::Reader {
 
     Texts read(Listed const& name) {
         // An unreadable document still lists; only its title and type fall back.
+        return texts_of(m_documents.m_folder->read_file(
+            raw_name(name).data(), platform::max_document_bytes, m_buffer,
+            name.type == platform::EntryType::File ? platform::Folder::Look::Skip : platform::Folder::Look::First));
+    }
+
+    // The same with the look at the file read, which `looked` receives.
+    Texts read(Listed const& name, platform::EntryStatus& looked) {
+        return texts_of(
+            m_documents.m_folder->read_file(raw_name(name).data(), platform::max_document_bytes, m_buffer, looked));
+    }
+
+    Texts texts_of(Result<std::string_view> const& read) {
         Texts out;
-        if (auto read = m_documents.m_folder->read_file(
-                raw_name(name).data(), platform::max_document_bytes, m_buffer,
-                name.type == platform::EntryType::File ? platform::Folder::Look::Skip
-                                                       : platform::Folder::Look::First);
-            read && text::is_valid_utf8(*read))
+        if (read && text::is_valid_utf8(*read))
             out.document = *read;
         out.title = listed_title(out.document, m_title_scratch);
         out.session_type = read_section_view(out.document, m_type_heading, m_type_scratch);
@@ -229,6 +239,65 @@ void SessionDocuments::visit(SessionDocumentVisitor& visitor) const {
     }
 }
 
+namespace {
+
+// What listing a document gave, by the document's size and time.
+struct Remembered {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::string title;
+    std::string session_type;
+};
+using RememberedFolder = std::unordered_map<std::string, Remembered>;
+
+// The entries of the sessions folders listed lately, by each folder's path: a window's dashboard lists them
+// again at every change on disk and at every opening, and then reads only the documents whose size or time
+// moved. A few folders are kept, the last listed first.
+class ListedMemory {
+  public:
+    // The folder's entries, taken out while they are compared (empty when none are kept).
+    RememberedFolder take(std::string const& folder) {
+        std::lock_guard const held(m_lock);
+        for (auto at = m_folders.begin(); at != m_folders.end(); ++at)
+            if (at->first == folder) {
+                RememberedFolder out = std::move(at->second);
+                m_folders.erase(at);
+                return out;
+            }
+        return {};
+    }
+
+    void keep(std::string folder, RememberedFolder entries) {
+        std::lock_guard const held(m_lock);
+        std::erase_if(m_folders, [&](auto const& kept) { return kept.first == folder; });
+        m_folders.emplace(m_folders.begin(), std::move(folder), std::move(entries));
+        if (m_folders.size() > kept_folders)
+            m_folders.pop_back();
+    }
+
+  private:
+    static constexpr std::size_t kept_folders = 8;
+    std::mutex m_lock;
+    std::vector<std::pair<std::string, RememberedFolder>> m_folders;
+};
+
+ListedMemory& listed_memory() {
+    static ListedMemory memory;
+    return memory;
+}
+
+// A document changed this recently may change again within the same tick of the file system's clock
+// without its time moving: it is read again at every listing until it is older.
+constexpr std::int64_t unsettled_nanoseconds = 2'000'000'000;
+
+std::int64_t now_nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
     if (!m_folder) {
         visitor.count(0, 0);
@@ -246,13 +315,44 @@ void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
     std::vector<Kept> places(m_listed.size());
     std::string kept;
     Reader reader(*this);
+    // A document listed before and unchanged since (its size and time as then, and settled) is not read
+    // again: one look instead of an opening and a read. The rest are read with a look, and remembered.
+    RememberedFolder remembered = listed_memory().take(m_folder->path());
+    RememberedFolder listed;
+    listed.reserve(m_listed.size());
+    std::int64_t const settled_before = now_nanoseconds() - unsettled_nanoseconds;
+    auto const settled = [&](platform::EntryStatus const& status) {
+        return status.type == platform::EntryType::File && status.modified_nanoseconds < settled_before;
+    };
     for (auto const i : in_stored_order) {
-        Texts const texts = reader.read(m_listed[i]);
+        std::string_view const raw = reader.raw_name(m_listed[i]);
+        auto const before = remembered.find(std::string(raw));
+        if (before != remembered.end()) {
+            auto const status = m_folder->status(raw.data());
+            if (status && settled(*status) && status->size == before->second.size &&
+                status->modified_nanoseconds == before->second.modified) {
+                Remembered const& entry = before->second;
+                places[i] = {kept.size(), static_cast<std::uint32_t>(entry.title.size()),
+                             static_cast<std::uint32_t>(entry.session_type.size())};
+                kept.append(entry.title);
+                kept.append(entry.session_type);
+                listed.insert(remembered.extract(before));
+                continue;
+            }
+        }
+        platform::EntryStatus looked;
+        Texts const texts = reader.read(m_listed[i], looked);
         places[i] = {kept.size(), static_cast<std::uint32_t>(texts.title.size()),
                      static_cast<std::uint32_t>(texts.session_type.size())};
         kept.append(texts.title);
         kept.append(texts.session_type);
+        // Only a whole read is remembered: a document that could not be read, or is not text, is tried again.
+        if (settled(looked) && texts.document.size() == looked.size)
+            listed.insert_or_assign(std::string(raw), Remembered{looked.size, looked.modified_nanoseconds,
+                                                                std::string(texts.title),
+                                                                std::string(texts.session_type)});
     }
+    listed_memory().keep(m_folder->path(), std::move(listed));
     // Each name stands twice, as the file name and at the end of the path; names that are not text are
     // made valid, which can change their length a little.
     visitor.count(m_listed.size(),

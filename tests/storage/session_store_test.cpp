@@ -3,6 +3,7 @@
 #include "tests/support/fakes.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace vorrel::storage {
@@ -273,6 +274,51 @@ TEST(SummarizeSessions, OneRecordPerTypeTextWithItsCountAndTheListingsFirstEntry
         ASSERT_TRUE(none) << path;
         EXPECT_TRUE(none->empty()) << path;
     }
+}
+
+// A listing remembers what each document gave by its size and time: a document whose size and time are
+// those of the last listing (and not from the last two seconds) is not read again. Seen here by rewriting
+// one with a title of the same length and putting its old time back.
+TEST(ListSessions, ReadsAgainOnlyTheDocumentsWhoseSizeOrTimeMoved) {
+    TempFolder vorrel;
+    fs::path const sessions = vorrel.path() / "sessions";
+    fs::create_directories(sessions);
+    auto const old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    auto const write = [&](std::string const& name, std::string const& title, fs::file_time_type time) {
+        write_all(sessions / name, "# Session: " + title + "\n\n## Session Type\nTesting / Debugging\n");
+        fs::last_write_time(sessions / name, time);
+    };
+    auto const titles = [&] {
+        std::vector<std::string> out;
+        auto const listed = list_sessions(vorrel.path());
+        EXPECT_TRUE(listed) << listed.error();
+        for (auto const& entry : *listed)
+            out.push_back(entry.title);
+        return out;
+    };
+    write("200-a.md", "Alpha one", old_time);
+    write("100-b.md", "Bravo one", old_time);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha one", "Bravo one"}));
+
+    write("200-a.md", "Alpha two", old_time); // same size, same time: taken as unchanged
+    write("100-b.md", "Bravo the second", old_time); // another size
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha one", "Bravo the second"}));
+
+    write("200-a.md", "Alpha two", old_time + std::chrono::seconds(1)); // another time
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha two", "Bravo the second"}));
+
+    // Changed within the last two seconds, a document is read at every listing, whatever its time says.
+    auto const now = fs::file_time_type::clock::now();
+    write("200-a.md", "Alpha 333", now);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha 333", "Bravo the second"}));
+    write("200-a.md", "Alpha 444", now);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha 444", "Bravo the second"}));
+
+    // A document gone is gone from the listing, and one come back is read.
+    fs::remove(sessions / "100-b.md");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha 444"}));
+    write("100-b.md", "Bravo one", old_time);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha 444", "Bravo one"}));
 }
 
 TEST(ListSessions, MissingFolderOrBadPathIsAnEmptyList) {
