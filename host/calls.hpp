@@ -20,7 +20,9 @@ enum class Lane { Writer, Reader };
 
 class CallLanes {
   public:
-    explicit CallLanes(int readers = 2);
+    // Four readers: a window's first reads (its direction and its two summaries) all start at once, and a
+    // reading call of another window still finds a free one.
+    explicit CallLanes(int readers = 4);
     // Every accepted call still runs to its end, so a write that was queued is written whole; a call that is
     // waiting for the GUI thread (a dialog) is answered as cancelled, since the GUI thread is here, waiting.
     ~CallLanes();

@@ -9,11 +9,29 @@
 #include <set>
 #include <system_error>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace vorrel::host {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The walks share the cores with the commands a window waits for, its first lists among them: the walks'
+// thread runs at a lower share of the processor, so the window's answers come first and the walks a little
+// later. (It still runs whenever a core is free.)
+void run_below_commands() {
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    }
+#endif
+}
 
 constexpr std::array<std::pair<ChangeKind, char const*>, 5> kind_names{{
     {ChangeKind::Sessions, "sessions"},
@@ -343,6 +361,7 @@ bool LiveWatch::add_tree(Root& root, fs::path const& folder, bool told_late) {
     walk->alive = root.alive;
     walk->told_late = told_late;
     m_walks.start([this, walk, folder, events = m_events.get()] {
+        run_below_commands();
         watch_below(*events, folder, *walk->alive, walk->added, walk->limit);
         QMetaObject::invokeMethod(
             this, [this, walk] { walked(*walk); }, Qt::QueuedConnection);
@@ -408,6 +427,7 @@ void LiveWatch::poll(Root& root) {
     }
     root.poll_running = true;
     m_walks.start([this, folder = root.path, what = root.what, alive = root.alive] {
+        run_below_commands();
         if (!*alive)
             return;
         auto now = fingerprints(what, folder);
