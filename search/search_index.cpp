@@ -676,6 +676,9 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     sqlite3_busy_timeout(db.handle(), 10'000);
     // A rollback journal: a first build then writes each page once, where a write-ahead log would write it
     // twice (into the log, then into the database). Readers wait for a writer only while it commits.
+    // Pages of 16 kB for a new index (an existing one keeps its own): the full-text index stores its
+    // segments in pages of about 4 kB, and a first build writes a fifth fewer bytes and far fewer pages.
+    TRY(db.execute("PRAGMA page_size = 16384"));
     TRY(db.execute("PRAGMA journal_mode = TRUNCATE"));
     // Derived data, built again whenever it is found damaged: no write waits for the disk. (A first build
     // flushing its tens of megabytes took longer than building them on a busy disk.) A program that dies
