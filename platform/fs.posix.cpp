@@ -356,7 +356,8 @@ Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string
     return read_opened(fd, limit, buffer, skip_look, nullptr);
 }
 
-Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, struct stat& looked) {
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer,
+                                          struct stat& looked) {
     looked = {};
     return read_opened(fd, limit, buffer, false, &looked);
 }

@@ -26,6 +26,7 @@ Result<std::string> read_opened_file(int fd, std::size_t limit);
 Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, bool skip_look);
 
 // The same with the look taken, which `looked` receives (left zeroed when the look failed).
-Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer, struct stat& looked);
+Result<std::string_view> read_opened_file(int fd, std::size_t limit, std::string& buffer,
+                                          struct stat& looked);
 
 } // namespace vorrel::platform

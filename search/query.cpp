@@ -161,7 +161,8 @@ std::string indexable_text(std::string_view text) {
         out.append(text.data() + i, next - i);
         i = next;
     }
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == mark_open || c == mark_close; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == mark_open || c == mark_close; }, ' ');
     return out;
 }
 

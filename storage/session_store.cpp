@@ -181,13 +181,14 @@ class SessionDocuments::Reader {
         // An unreadable document still lists; only its title and type fall back.
         return texts_of(m_documents.m_folder->read_file(
             raw_name(name).data(), platform::max_document_bytes, m_buffer,
-            name.type == platform::EntryType::File ? platform::Folder::Look::Skip : platform::Folder::Look::First));
+            name.type == platform::EntryType::File ? platform::Folder::Look::Skip
+                                                   : platform::Folder::Look::First));
     }
 
     // The same with the look at the file read, which `looked` receives.
     Texts read(Listed const& name, platform::EntryStatus& looked) {
-        return texts_of(
-            m_documents.m_folder->read_file(raw_name(name).data(), platform::max_document_bytes, m_buffer, looked));
+        return texts_of(m_documents.m_folder->read_file(raw_name(name).data(), platform::max_document_bytes,
+                                                        m_buffer, looked));
     }
 
     Texts texts_of(Result<std::string_view> const& read) {
@@ -348,9 +349,9 @@ void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
         kept.append(texts.session_type);
         // Only a whole read is remembered: a document that could not be read, or is not text, is tried again.
         if (settled(looked) && texts.document.size() == looked.size)
-            listed.insert_or_assign(std::string(raw), Remembered{looked.size, looked.modified_nanoseconds,
-                                                                std::string(texts.title),
-                                                                std::string(texts.session_type)});
+            listed.insert_or_assign(std::string(raw),
+                                    Remembered{looked.size, looked.modified_nanoseconds,
+                                               std::string(texts.title), std::string(texts.session_type)});
     }
     listed_memory().keep(m_folder->path(), std::move(listed));
     // Each name stands twice, as the file name and at the end of the path; names that are not text are

@@ -300,7 +300,7 @@ TEST(ListSessions, ReadsAgainOnlyTheDocumentsWhoseSizeOrTimeMoved) {
     write("100-b.md", "Bravo one", old_time);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha one", "Bravo one"}));
 
-    write("200-a.md", "Alpha two", old_time); // same size, same time: taken as unchanged
+    write("200-a.md", "Alpha two", old_time);        // same size, same time: taken as unchanged
     write("100-b.md", "Bravo the second", old_time); // another size
     EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha one", "Bravo the second"}));
 
