@@ -80,6 +80,9 @@ struct Indexed {
     std::int64_t modified2 = 0;
 };
 
+// Which of the index's records one comparison covers: all of them, or the part one look at the folders found.
+enum class Covered { All, Notes, AllButMedia, Media };
+
 bool has_md_extension(std::string_view name) {
     auto const dot = name.rfind('.');
     return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "md";
@@ -104,10 +107,16 @@ class Scan {
         return std::move(m_found);
     }
 
-    Result<std::vector<Found>> run() {
+    // The documents: sessions, the direction and the starting notes.
+    Result<std::vector<Found>> documents() {
         TRY(sessions());
         TRY(direction());
         TRY(notes());
+        return std::move(m_found);
+    }
+
+    // The media files alone, with their metadata files' sizes and times.
+    Result<std::vector<Found>> media_only() {
         TRY(media(m_found));
         return std::move(m_found);
     }
@@ -462,15 +471,19 @@ class Index {
         return Error{"Search index could not be started again."};
     }
 
-    // What the index holds: each file's record by its path; of one kind only when `only` says which.
+    // What the index holds: each file's record by its path, of the kinds `covered` says.
     using Records = std::unordered_map<std::string, Indexed>;
-    Result<Records> records(std::optional<Kind> only = std::nullopt) {
+    Result<Records> records(Covered covered) {
         Records indexed;
-        auto rows = TRY(m_db.prepare(only ? "SELECT path, id, size, modified, size2, modified2 FROM files "
-                                            "WHERE kind = ?1"
-                                          : "SELECT path, id, size, modified, size2, modified2 FROM files"));
-        if (only)
-            rows.bind(1, static_cast<std::int64_t>(*only));
+        constexpr std::string_view all = "SELECT path, id, size, modified, size2, modified2 FROM files";
+        std::string sql(all);
+        if (covered == Covered::Notes || covered == Covered::Media)
+            sql += " WHERE kind = ?1";
+        else if (covered == Covered::AllButMedia)
+            sql += " WHERE kind <> ?1";
+        auto rows = TRY(m_db.prepare(sql));
+        if (covered != Covered::All)
+            rows.bind(1, static_cast<std::int64_t>(covered == Covered::Notes ? Kind::Note : Kind::Media));
         while (TRY(rows.step()))
             indexed.emplace(
                 std::string(rows.text(0)),
@@ -481,13 +494,12 @@ class Index {
     // Brings the index up to date with the files found now, against the records read before. Only when
     // something changed does it take the write lock, and then it compares again: another process may have
     // done the work meanwhile.
-    Result<void> refresh(std::vector<Found> const& found, Records held, fs::path const& vorrel,
-                         std::optional<Kind> only = std::nullopt) {
-        auto work = compare(found, std::move(held));
+    Result<void> refresh(std::vector<Found> const& found, Covered covered, fs::path const& vorrel) {
+        auto work = compare(found, TRY(records(covered)));
         if (work.empty())
             return {};
         TRY(m_db.execute("BEGIN IMMEDIATE"));
-        auto applied = apply(found, vorrel, only);
+        auto applied = apply(found, vorrel, covered);
         if (!applied) {
             (void)m_db.execute("ROLLBACK");
             return applied;
@@ -589,8 +601,8 @@ class Index {
         return work;
     }
 
-    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel, std::optional<Kind> only) {
-        auto const work = compare(found, TRY(records(only)));
+    Result<void> apply(std::vector<Found> const& found, fs::path const& vorrel, Covered covered) {
+        auto const work = compare(found, TRY(records(covered)));
         auto remove_file = TRY(m_db.prepare("DELETE FROM files WHERE id = ?1"));
         auto remove_text = TRY(m_db.prepare("DELETE FROM docs WHERE rowid = ?1"));
         auto add_file = TRY(m_db.prepare("INSERT INTO files(path, kind, size, modified, size2, modified2, "
@@ -695,14 +707,28 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
         // in folders the watch leaves out, are the only ones to compare.
         if (TRY(index.prepare())) {
             auto const found = TRY(Scan(vorrel).notes_only());
-            TRY(index.refresh(found, TRY(index.records(Kind::Note)), vorrel, Kind::Note));
+            TRY(index.refresh(found, Covered::Notes, vorrel));
             return query_or_plain(index, db, expression, limit, vorrel);
         }
     }
     slot.compared_at.reset();
     TRY(index.prepare());
-    auto const found = TRY(Scan(vorrel).run());
-    TRY(index.refresh(found, TRY(index.records()), vorrel));
+    // The media folders are walked on a thread of their own while the documents are compared and
+    // written: on a first build the walk of thousands of folders no longer comes before the first document.
+    Result<std::vector<Found>> walked = std::vector<Found>{};
+    std::thread walker([&walked, &vorrel] { walked = Scan(vorrel).media_only(); });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable())
+                thread.join();
+        }
+    } const joined{walker};
+    auto const documents = TRY(Scan(vorrel).documents());
+    TRY(index.refresh(documents, Covered::AllButMedia, vorrel));
+    walker.join();
+    auto const media = TRY(std::move(walked));
+    TRY(index.refresh(media, Covered::Media, vorrel));
     slot.compared_at = seen;
     return query_or_plain(index, db, expression, limit, vorrel);
 }
