@@ -16,11 +16,24 @@ export function categoryLabel(category: string): string {
   return sessionTypes.find((type) => type.id === category)?.label ?? categoryWords(category);
 }
 
+// The engine's default date and time format, what `toLocaleString()` writes, made once: making it for each
+// time shown costs more than writing the time.
+let localDateTime: Intl.DateTimeFormat | null = null;
+
 // Seconds since the Unix epoch as a local date and time in the engine's default format; 0 or none is unknown.
 export function timeText(timestamp: number | undefined | null): string {
   if (!timestamp) return 'Unknown time';
   const date = new Date(timestamp * 1000);
-  return Number.isNaN(date.getTime()) ? 'Unknown time' : date.toLocaleString();
+  if (Number.isNaN(date.getTime())) return 'Unknown time';
+  localDateTime ??= new Intl.DateTimeFormat(undefined, {
+    year: 'numeric',
+    month: 'numeric',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: 'numeric',
+    second: 'numeric',
+  });
+  return localDateTime.format(date);
 }
 
 export function countText(count: number, singular: string, plural: string): string {
