@@ -1,4 +1,5 @@
 #include "cli/cli.hpp"
+#include "platform/witness.hpp"
 
 #include <iostream>
 #include <malloc.h>
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     vorrel::platform::SystemProcessStarter processes;
     vorrel::platform::NoFilePicker file_picker;
     vorrel::platform::Services services{environment, clock, processes, file_picker};
+    // A desktop program that watches the vorrel can say nothing changed there, so a search need not compare
+    // every file with its index.
+    vorrel::platform::RemoteWitness witness(environment);
+    services.changes = &witness;
     std::vector<std::string> words(argv + 1, argv + argc);
     return vorrel::cli::run(words, services, std::cin, std::cout, std::cerr);
 }

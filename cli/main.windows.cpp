@@ -1,5 +1,6 @@
 #include "cli/cli.hpp"
 #include "platform/wide.hpp"
+#include "platform/witness.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -30,5 +31,9 @@ int main() {
     vorrel::platform::SystemProcessStarter processes;
     vorrel::platform::NoFilePicker file_picker;
     vorrel::platform::Services services{environment, clock, processes, file_picker};
+    // A desktop program that watches the vorrel can say nothing changed there, so a search need not compare
+    // every file with its index.
+    vorrel::platform::RemoteWitness witness(environment);
+    services.changes = &witness;
     return vorrel::cli::run(words, services, std::cin, std::cout, std::cerr);
 }

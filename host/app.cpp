@@ -10,6 +10,7 @@
 #include "host/single_instance.hpp"
 #include "host/thumbnail_maker.hpp"
 #include "platform/folders.hpp"
+#include "platform/witness.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +127,8 @@ int run(int argc, char** argv) {
     // Outlives the watcher and the command threads: a search asks it whether anything changed.
     WatchedChanges watched_changes;
     services.changes = &watched_changes;
+    // The command-line program and the protocol server ask it too, over a socket of this user's.
+    auto const witness_server = platform::WitnessServer::start(environment, watched_changes);
     int status = 0;
     {
         // Declared before the shell, so that it goes after it: the windows close first, and then every write

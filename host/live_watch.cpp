@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -214,13 +215,19 @@ struct LiveWatch::Walked {
     bool told_late = false;
 };
 
-std::optional<std::uint64_t> WatchedChanges::changes_seen(fs::path const& folder) const {
+WatchedChanges::WatchedChanges()
+    : m_watcher([] {
+          std::random_device source;
+          return (std::uint64_t{source()} << 32) ^ source();
+      }()) {}
+
+std::optional<platform::ChangeMark> WatchedChanges::changes_seen(fs::path const& folder) const {
     std::lock_guard const held(m_lock);
     auto const found = m_counts.find(folder);
     // An event not read yet may be of this folder.
     if (!m_events || found == m_counts.end() || !found->second.sure || m_events->pending())
         return std::nullopt;
-    return found->second.changes;
+    return platform::ChangeMark{m_watcher, found->second.changes};
 }
 
 LiveWatch::LiveWatch(WatchOptions options, QObject* parent, WatchedChanges* changes)
@@ -245,7 +252,7 @@ void LiveWatch::count_change(Root const& root) {
         return;
     std::lock_guard const held(m_changes->m_lock);
     auto& count = m_changes->m_counts[root.path];
-    ++count.changes;
+    count.changes = ++m_changes->m_last;
     count.sure = m_events && !root.polling && root.walks == 0;
 }
 

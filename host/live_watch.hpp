@@ -66,7 +66,8 @@ struct WatchOptions {
 // it is polled) and no events wait to be read. It outlives the watcher, which empties it as it goes.
 class WatchedChanges final : public platform::ChangeWitness {
   public:
-    std::optional<std::uint64_t> changes_seen(std::filesystem::path const& folder) const override;
+    WatchedChanges();
+    std::optional<platform::ChangeMark> changes_seen(std::filesystem::path const& folder) const override;
 
   private:
     friend class LiveWatch;
@@ -74,6 +75,10 @@ class WatchedChanges final : public platform::ChangeWitness {
         std::uint64_t changes = 0;
         bool sure = false;
     };
+    // Marks are kept in the search indexes, which outlive this run: another run must not give the same ones.
+    std::uint64_t const m_watcher;
+    // One sequence for every folder, so a folder let go and watched again never repeats a number.
+    std::uint64_t m_last = 0;
     // Held by the watcher while it reads events and acts on them.
     mutable std::recursive_mutex m_lock;
     FolderEvents const* m_events = nullptr;

@@ -60,14 +60,23 @@ class FilePicker {
     virtual Result<std::vector<std::filesystem::path>> pick_files(std::string const& title) = 0;
 };
 
+// Where a witness stood on a folder: which watcher (one run of one program, named at random when it
+// starts) and the number it gave the folder's latest change. A watcher never gives one folder a number twice,
+// so equal marks mean nothing changed in between, even after the folder was let go and watched again.
+struct ChangeMark {
+    std::uint64_t watcher = 0;
+    std::uint64_t changes = 0;
+    friend bool operator==(ChangeMark const&, ChangeMark const&) = default;
+};
+
 // One who watches folders for changes (the desktop program) and can vouch that nothing changed in one
 // between two moments.
 class ChangeWitness {
   public:
     virtual ~ChangeWitness() = default;
-    // A count of the changes seen under `folder` so far: equal counts mean nothing changed between them.
-    // Nothing when the folder is not watched, or not so that every change is seen.
-    virtual std::optional<std::uint64_t> changes_seen(std::filesystem::path const& folder) const = 0;
+    // Where the witness stands on `folder` now. Nothing when the folder is not watched, or not so that every
+    // change is seen.
+    virtual std::optional<ChangeMark> changes_seen(std::filesystem::path const& folder) const = 0;
 };
 
 struct Services {

@@ -22,6 +22,10 @@ inline constexpr std::size_t max_json_depth = 512;
 // count; the text need not be valid JSON (the parser judges that), so this is one pass over the bytes.
 bool json_nesting_within(std::string_view text, std::size_t limit = max_json_depth);
 
+// A stable 64-bit digest (FNV-1a) of `bytes`, as sixteen hexadecimal digits: a name made from a path, not
+// a secret.
+std::string hex_digest(std::string_view bytes);
+
 // Replaces every byte sequence that is not valid UTF-8 by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 

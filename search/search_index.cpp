@@ -5,6 +5,7 @@
 #include "platform/scope.hpp"
 #include "platform/text.hpp"
 #include "platform/walk.hpp"
+#include "platform/witness.hpp"
 #include "search/sqlite.hpp"
 #include "storage/direction.hpp"
 #include "storage/media_metadata.hpp"
@@ -47,11 +48,14 @@ CREATE VIRTUAL TABLE docs USING fts5(title, body, tokenize = 'porter unicode61 r
 PRAGMA user_version = 2;
 )";
 
+// Ordered by the full-text index's own rank (the same weights): it then makes the excerpts of the rows it
+// returns only, where ordering by an expression made them for every match before sorting (a common word
+// matches thousands of documents). Equal scores come in the index's order.
 constexpr char const* query_sql =
     "SELECT files.kind, files.path, docs.title, files.timestamp, files.session_type, "
     "snippet(docs, 1, char(1), char(2), '…', 24), snippet(docs, 0, char(1), char(2), '…', 24) FROM docs JOIN "
     "files ON files.id = docs.rowid "
-    "WHERE docs MATCH ?1 ORDER BY bm25(docs, 10.0, 1.0), files.id LIMIT ?2";
+    "WHERE docs MATCH ?1 AND docs.rank MATCH 'bm25(10.0, 1.0)' ORDER BY docs.rank LIMIT ?2";
 
 // A file changed this recently may change again within the same tick of the file system's clock without
 // its time moving: it is read again at the next search, until it is older than this.
@@ -399,25 +403,9 @@ class Reader {
     std::thread m_thread;
 };
 
-std::string hex_hash(std::string_view bytes) {
-    // FNV-1a, 64 bits: a stable name, not a secret. The index also records the path it belongs to.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4)
-        out[static_cast<std::size_t>(i)] = digits[hash & 0xf];
-    return out;
-}
-
-// One lock per index file: the host answers reading commands on several threads. With it, the count of
-// changes a witness had seen when this process last compared every file with the index.
+// One lock per index file: the host answers reading commands on several threads.
 struct IndexSlot {
     std::mutex lock;
-    std::optional<std::uint64_t> compared_at;
 };
 
 IndexSlot& slot_of(fs::path const& file) {
@@ -469,6 +457,22 @@ class Index {
             TRY(reset());
         }
         return Error{"Search index could not be started again."};
+    }
+
+    // Where the witness stood when every file was last compared with the index, if one could say then.
+    Result<std::optional<platform::ChangeMark>> compared_mark() {
+        auto row = TRY(m_db.prepare("SELECT value FROM meta WHERE key = 'compared'"));
+        if (!TRY(row.step()))
+            return std::optional<platform::ChangeMark>{};
+        return platform::mark_from_text(row.text(0));
+    }
+
+    // Kept in the index, not in this process: the command-line program, a new process for each search,
+    // finds what the desktop program (or its own last run) compared.
+    Result<void> keep_compared_mark(platform::ChangeMark mark) {
+        auto row = TRY(m_db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES ('compared', ?1)"));
+        row.bind(1, platform::mark_text(mark));
+        return row.run();
     }
 
     // What the index holds: each file's record by its path, of the kinds `covered` says.
@@ -682,7 +686,7 @@ Result<std::vector<Hit>> query_or_plain(Index& index, Database& db, std::string 
 
 Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::string const& owner,
                                      fs::path const& vorrel, std::string const& expression, std::size_t limit,
-                                     platform::ChangeWitness const* changes, IndexSlot& slot) {
+                                     platform::ChangeWitness const* changes) {
     db = TRY(Database::open(file));
     // Another process (the command-line program beside the desktop one) may hold the write lock a while.
     sqlite3_busy_timeout(db.handle(), 10'000);
@@ -702,17 +706,14 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     // Taken before anything is looked at: a change from now on moves it, and the next search looks again.
     auto const seen = changes ? changes->changes_seen(platform::path_from_utf8(owner)) : std::nullopt;
     Index index(db, owner);
-    if (seen && seen == slot.compared_at) {
+    bool const kept = TRY(index.prepare());
+    if (seen && kept && TRY(index.compared_mark()) == seen) {
         // Nothing changed under the watched folders since every file was compared: the starting notes,
         // in folders the watch leaves out, are the only ones to compare.
-        if (TRY(index.prepare())) {
-            auto const found = TRY(Scan(vorrel).notes_only());
-            TRY(index.refresh(found, Covered::Notes, vorrel));
-            return query_or_plain(index, db, expression, limit, vorrel);
-        }
+        auto const found = TRY(Scan(vorrel).notes_only());
+        TRY(index.refresh(found, Covered::Notes, vorrel));
+        return query_or_plain(index, db, expression, limit, vorrel);
     }
-    slot.compared_at.reset();
-    TRY(index.prepare());
     // The media folders are walked on a thread of their own while the documents are compared and
     // written: on a first build the walk of thousands of folders no longer comes before the first document.
     Result<std::vector<Found>> walked = std::vector<Found>{};
@@ -729,7 +730,8 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     walker.join();
     auto const media = TRY(std::move(walked));
     TRY(index.refresh(media, Covered::Media, vorrel));
-    slot.compared_at = seen;
+    if (seen)
+        TRY(index.keep_compared_mark(*seen));
     return query_or_plain(index, db, expression, limit, vorrel);
 }
 
@@ -751,7 +753,8 @@ std::string_view kind_name(Kind kind) {
 
 Result<fs::path> index_file(platform::Environment const& environment, fs::path const& real_vorrel) {
     auto folder = TRY(platform::cache_folder(environment));
-    return folder / "project-vorrel" / "search" / (hex_hash(platform::utf8_of(real_vorrel)) + ".sqlite");
+    return folder / "project-vorrel" / "search" /
+           (text::hex_digest(platform::utf8_of(real_vorrel)) + ".sqlite");
 }
 
 Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment, fs::path const& vorrel,
@@ -770,7 +773,7 @@ Result<std::vector<Hit>> search_vorrel(platform::Environment const& environment,
     std::lock_guard const held(slot.lock);
     for (int attempt = 0;; ++attempt) {
         Database db;
-        auto hits = search_once(db, file, owner, vorrel, expression, limit, changes, slot);
+        auto hits = search_once(db, file, owner, vorrel, expression, limit, changes);
         if (hits || attempt > 0 || !db.damaged())
             return hits;
         // A damaged index is derived data: it is thrown away and built again.

@@ -309,7 +309,7 @@ TEST(LiveWatch, AtTheWatchLimitTheFoldersArePolledAndThatIsSaidOnce) {
 TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
     Fixture fixture;
     WatchedChanges changes;
-    std::optional<std::uint64_t> seen;
+    std::optional<platform::ChangeMark> seen;
     {
         LiveWatch live({}, nullptr, &changes);
         QObject window;
@@ -341,12 +341,18 @@ TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
         fs::rename(fixture.box.home.path() / "tree", fixture.vorrel / "media" / "tree");
         ASSERT_TRUE(events_until([&] { return live.settled() && changes.changes_seen(fixture.vorrel); }));
         EXPECT_NE(changes.changes_seen(fixture.vorrel), seen);
+        seen = changes.changes_seen(fixture.vorrel);
 
+        // Let go and watched again, the folder gets a number it never had: what changed while nobody
+        // watched must not pass for the state an index was last compared at.
         live.unwatch(&window);
         EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
         live.watch(&window, fixture.vorrel, WatchedFolder::Vorrel, told.listener());
         ASSERT_TRUE(events_until([&] { return live.settled(); }));
-        EXPECT_TRUE(changes.changes_seen(fixture.vorrel));
+        auto const again = changes.changes_seen(fixture.vorrel);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->watcher, seen->watcher);
+        EXPECT_GT(again->changes, seen->changes);
     }
     // The watcher is gone.
     EXPECT_EQ(changes.changes_seen(fixture.vorrel), std::nullopt);
@@ -367,7 +373,7 @@ TEST(LiveWatch, VouchesForAFolderOnlyWhileItSeesEveryChange) {
 TEST(LiveWatch, AWindowsSearchAsksTheWitnessWhatChanged) {
     struct Asked final : platform::ChangeWitness {
         mutable std::atomic<int> times = 0;
-        std::optional<std::uint64_t> changes_seen(fs::path const&) const override {
+        std::optional<platform::ChangeMark> changes_seen(fs::path const&) const override {
             ++times;
             return std::nullopt;
         }

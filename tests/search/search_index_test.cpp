@@ -317,8 +317,8 @@ TEST(SearchVorrel, EveryFileOfALargeVorrelIsFoundUnderItsOwnName) {
 
 TEST(SearchVorrel, LooksOnlyAtTheStartingNotesWhileAWitnessSawNoChange) {
     struct Witness final : platform::ChangeWitness {
-        std::optional<std::uint64_t> seen = 1;
-        std::optional<std::uint64_t> changes_seen(fs::path const&) const override { return seen; }
+        std::optional<platform::ChangeMark> seen = platform::ChangeMark{7, 1};
+        std::optional<platform::ChangeMark> changes_seen(fs::path const&) const override { return seen; }
     } witness;
     Fixture f;
     f.box.services.changes = &witness;
@@ -335,21 +335,26 @@ TEST(SearchVorrel, LooksOnlyAtTheStartingNotesWhileAWitnessSawNoChange) {
     EXPECT_TRUE(f.found("pinion").empty());
     EXPECT_EQ(f.found("onshape"), std::vector<std::string>{"note:CAD_NOTES.md"});
 
-    // Once the witness saw a change, or cannot say, every file is compared again.
-    witness.seen = 2;
+    // Once the witness saw a change, or cannot say, every file is compared again; so too when another
+    // watcher (another run of the desktop program) gives the same count.
+    witness.seen = platform::ChangeMark{7, 2};
     EXPECT_EQ(f.found("pinion"), std::vector<std::string>{"session:Gearbox"});
     witness.seen.reset();
     rewrite("sprocket");
     EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
+    witness.seen = platform::ChangeMark{8, 2};
+    rewrite("idler");
+    EXPECT_EQ(f.found("idler"), std::vector<std::string>{"session:Gearbox"});
+
+    // The mark of the last full comparison replaced the one before it, and holds while the witness stays.
+    rewrite("belt");
+    EXPECT_TRUE(f.found("belt").empty());
 
     // An index made again from nothing is built from the files, whatever the witness says.
-    witness.seen = 3;
-    EXPECT_EQ(f.found("sprocket"), std::vector<std::string>{"session:Gearbox"});
-    rewrite("chain");
     auto const index = index_file(f.box.environment, fs::canonical(f.vorrel));
     ASSERT_TRUE(index);
     fs::remove(*index);
-    EXPECT_EQ(f.found("chain"), std::vector<std::string>{"session:Gearbox"});
+    EXPECT_EQ(f.found("belt"), std::vector<std::string>{"session:Gearbox"});
 }
 
 TEST(SearchVorrel, KeepsItsIndexInTheCacheFolderOnly) {

@@ -97,7 +97,7 @@ TEST(CreateSession, FailuresWriteNoDocument) {
         TempFolder vorrel;
         fs::create_directories(vorrel.path() / "media" / "a");
         write_all(vorrel.path() / "media" / "a" / "a.png", "png");
-        for (fs::path const gone :
+        for (fs::path const& gone :
              {vorrel.path() / "media" / "gone" / "b.png", vorrel.path() / "media" / "a" / "pcb-top.png"}) {
             NewSession const session{.title = "x",
                                      .media = {{"a.png", (vorrel.path() / "media" / "a" / "a.png").string(),
