@@ -1,13 +1,16 @@
 // Search in the real program: a query typed into the workspace header's field, a session result opened in
 // the viewer, and the index catching up with a session file that another program wrote.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { invoke, makeHome, removeHome, startProgram } from './harness.mjs';
 import { openFromLauncher, png, setZoom, until } from './ui.mjs';
 
 const outDir = new URL('./out/', import.meta.url).pathname;
+const cli = process.env.VORREL_CLI ?? resolve(dirname(fileURLToPath(import.meta.url)), '../../build/cli/vorrel');
 mkdirSync(outDir, { recursive: true });
 
 async function chord(page, key) {
@@ -118,6 +121,21 @@ describe('workspace search', () => {
     await setZoom(page, 1.35);
     await page.screenshot({ path: join(outDir, 'search-header-1.35.png') });
     await setZoom(page, 1);
+  });
+
+  test('the command-line program beside the open window finds what another program has just written', async () => {
+    // The harness gives the program the home as its runtime folder; the command line shares it and the cache.
+    const env = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, '.cache'), XDG_RUNTIME_DIR: home };
+    const searchLine = (word) => execFileSync(cli, ['search', vorrelPath, word], { env, encoding: 'utf8' });
+    assert.ok(readdirSync(home).some((name) => /^project-vorrel-witness-[0-9a-f]{16}\.socket$/.test(name)));
+    assert.match(searchLine('quaternion'), /^session\tServo horn fit\t/);
+    // Written and searched at once, before the window's watcher may have read the change.
+    const written = readFileSync(sessionPath, 'utf8');
+    for (const word of ['zeppelin', 'gyroscope']) {
+      writeFileSync(sessionPath, written.replace('quaternion', word));
+      assert.match(searchLine(word), /^session\tServo horn fit\t/, word);
+      assert.equal(searchLine('quaternion'), '');
+    }
   });
 
   test('the direction opens its panel whole and focused, also from another view; a media file opens in the viewer', async () => {
