@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raised whenever the tables change; an index of another version is built again from the files.
-constexpr int schema_version = 2;
+constexpr int schema_version = 3;
 
 // `path` is the file's path relative to the vorrel, as bytes: a name need not be valid text. The second
 // size and time are a media file's metadata file (-1 without one). The title is worth ten times the body.
@@ -44,8 +44,9 @@ CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL);
 CREATE TABLE files(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE, kind INTEGER NOT NULL,
                    size INTEGER NOT NULL, modified INTEGER NOT NULL, size2 INTEGER NOT NULL,
                    modified2 INTEGER NOT NULL, timestamp INTEGER NOT NULL, session_type TEXT NOT NULL);
+CREATE INDEX files_kind ON files(kind);
 CREATE VIRTUAL TABLE docs USING fts5(title, body, tokenize = 'porter unicode61 remove_diacritics 2');
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )";
 
 // Ordered by the full-text index's own rank (the same weights): it then makes the excerpts of the rows it
@@ -481,8 +482,12 @@ class Index {
         Records indexed;
         constexpr std::string_view all = "SELECT path, id, size, modified, size2, modified2 FROM files";
         std::string sql(all);
-        if (covered == Covered::Notes || covered == Covered::Media)
+        // The few starting notes through the index of kinds (a search that only compares them reads no
+        // more); the thousands of media records by reading the table through, faster than a look-up each.
+        if (covered == Covered::Notes)
             sql += " WHERE kind = ?1";
+        else if (covered == Covered::Media)
+            sql += " WHERE +kind = ?1";
         else if (covered == Covered::AllButMedia)
             sql += " WHERE kind <> ?1";
         auto rows = TRY(m_db.prepare(sql));
@@ -703,6 +708,9 @@ Result<std::vector<Hit>> search_once(Database& db, fs::path const& file, std::st
     // A first build writes every page of tens of megabytes; with room for them in memory it writes each once
     // rather than spilling and rewriting them as the full-text index merges its segments.
     TRY(db.execute("PRAGMA cache_size = -65536"));
+    // Pages are read from the file mapped into memory instead of copied: a warm search of a few milliseconds
+    // otherwise spends a good part of them copying the pages it reads.
+    TRY(db.execute("PRAGMA mmap_size = 268435456"));
     // Taken before anything is looked at: a change from now on moves it, and the next search looks again.
     auto const seen = changes ? changes->changes_seen(platform::path_from_utf8(owner)) : std::nullopt;
     Index index(db, owner);
