@@ -3,7 +3,8 @@
 // then two animation frames); measures the host's processor time while nothing changes, and what watching
 // the corpus holds: the system's watches and the kernel's marks for them.
 //
-// With --cli and --pack-floor, also the command-line program's search beside the watched window.
+// With --cli and --pack-floor, also the command-line program's search beside the watched window
+// (`measure.py search-beside`, its figures in OUT-search-beside.json).
 //
 // usage: node live.mjs --runs N --out FILE --program PROGRAM --home HOME --corpus PATH [--cli VORREL
 //        --pack-floor PROGRAM]
@@ -79,7 +80,7 @@ function markBytes() {
   }
 }
 
-const samples = { floor: [], subject: [], grep: [], search: [], read: [], cliCheck: [], cliGrep: [], cliWarm: [] };
+const samples = { floor: [], subject: [], grep: [], search: [] };
 const program = await startProgram(puppeteer, options.program, options.home, { protocolTimeout: 180000 });
 const { browser, child } = program;
 let report = {};
@@ -199,31 +200,17 @@ try {
   }
 
   // The command-line program beside the watched window, a process of its own for each search: it asks the
-  // window's program whether anything changed instead of comparing every file with the index. The freshness
-  // check against a plain read of every document the index holds, the warm query against grep, in turn.
+  // window's program whether anything changed instead of comparing every file with the index. Timed the
+  // way the other command-line figures are, with their floors.
   if (options.cli && options['pack-floor']) {
-    if (!readdirSync(options.home).some((name) => name.startsWith('project-vorrel-witness-')))
-      throw new Error('live.mjs: the program answers on no witness socket (the home must be closed to others)');
-    const env = { ...process.env, HOME: options.home, XDG_RUNTIME_DIR: options.home };
-    const timed = (file, args) => {
-      const started = performance.now();
-      const done = spawnSync(file, args, { env, stdio: 'ignore' });
-      if (done.status !== 0) throw new Error(`live.mjs: ${file} ${args.join(' ')} ended with ${done.status}`);
-      return performance.now() - started;
-    };
-    timed(options.cli, ['search', options.corpus, 'nylon']);
-    for (let i = 0; i <= runs; i++) {
-      const read = timed(options['pack-floor'], [options.corpus, '--read-metadata']);
-      const check = timed(options.cli, ['search', options.corpus, 'zqxjv']);
-      const grep = timed('grep', ['-ril', 'nylon', sessions]);
-      const warm = timed(options.cli, ['search', options.corpus, 'nylon']);
-      if (i > 0) {
-        samples.read.push(read);
-        samples.cliCheck.push(check);
-        samples.cliGrep.push(grep);
-        samples.cliWarm.push(warm);
-      }
-    }
+    const measured = spawnSync(
+      '/usr/bin/python3',
+      [join(here, 'measure.py'), 'search-beside', '--cli', options.cli, '--pack-floor', options['pack-floor'],
+        '--vorrel', options.corpus, '--home', options.home, '--runs', String(runs),
+        '--json', options.out.replace(/\.json$/, '') + '-search-beside.json'],
+      { stdio: 'inherit' },
+    );
+    if (measured.status !== 0) throw new Error('live.mjs: measure.py search-beside failed');
   }
 } finally {
   await stopProgram(program);
@@ -245,17 +232,4 @@ console.log(
 console.log(`   grep -ril nylon sessions/ (floor)          ${range(samples.grep)}`);
 console.log(`   search_vorrel 'nylon' in the window, watched ${range(samples.search)}`);
 console.log(`   ratio of medians ${searchRatio.toFixed(2)}x (goal <= 0.1x)`);
-let cliRatios = {};
-if (samples.cliWarm.length > 0) {
-  cliRatios = {
-    cliCheckRatio: median(samples.cliCheck) / median(samples.read),
-    cliWarmRatio: median(samples.cliWarm) / median(samples.cliGrep),
-  };
-  console.log(`   plain read of every document (floor)     ${range(samples.read)}`);
-  console.log(`   vorrel search PATH zqxjv beside the window ${range(samples.cliCheck)}`);
-  console.log(`   ratio of medians ${cliRatios.cliCheckRatio.toFixed(2)}x (goal <= 0.2x)`);
-  console.log(`   grep -ril nylon sessions/ (floor)          ${range(samples.cliGrep)}`);
-  console.log(`   vorrel search PATH nylon beside the window ${range(samples.cliWarm)}`);
-  console.log(`   ratio of medians ${cliRatios.cliWarmRatio.toFixed(2)}x (goal <= 0.1x)`);
-}
-writeFileSync(options.out, JSON.stringify({ samples, ratio, searchRatio, ...cliRatios, ...report }, null, 2) + '\n');
+writeFileSync(options.out, JSON.stringify({ samples, ratio, searchRatio, ...report }, null, 2) + '\n');

@@ -295,6 +295,31 @@ def search_benchmarks(args):
     return results
 
 
+def search_beside_benchmarks(args):
+    """vorrel search while the desktop program watches the vorrel (bench/live.mjs holds a window open on it).
+
+    The command line asks the program whether anything changed: the freshness check and the warm query
+    against the same floors as `search`, with the program's own cache and runtime folder.
+    """
+    vorrel = Path(args.vorrel)
+    env = {**os.environ, "HOME": args.home, "XDG_RUNTIME_DIR": args.home}
+    if not any(p.name.startswith("project-vorrel-witness-") for p in Path(args.home).iterdir()):
+        sys.exit("measure: no desktop program answers in the runtime folder " + args.home)
+    search = [args.cli, "search", str(vorrel)]
+    read_all = Contender("floor: plain read of every document (sessions, media walk and metadata)",
+                         [args.pack_floor, str(vorrel), "--read-metadata"])
+    results = []
+    compare("freshness check beside the watching desktop program, nothing changed (a word found nowhere)",
+            read_all, Contender("vorrel search PATH zqxjv", [*search, "zqxjv"], env=env),
+            args.runs, "<= 0.2x", lambda r, f, s: r <= 0.2, results)
+    compare(f"warm query '{args.word}' beside the watching desktop program",
+            Contender(f"grep -ril {args.word} sessions/", ["grep", "-ril", args.word, str(vorrel / "sessions")]),
+            Contender(f"vorrel search PATH {args.word}", [*search, args.word], env=env),
+            args.runs, "<= 0.1x", lambda r, f, s: r <= 0.1, results,
+            references=[Contender("reference: /bin/true (starting a process)", ["/bin/true"])])
+    return results
+
+
 def commands_benchmarks(args):
     """The listing commands in one long-lived process, as the desktop program serves them (bench/commands_in_process.cpp)."""
     vorrel = Path(args.vorrel)
@@ -409,6 +434,14 @@ def main():
     searching.add_argument("--baseline", default="", help="this benchmark's JSON at a smaller corpus")
     searching.add_argument("--before", default="", help="another build of vorrel, run in the same rounds")
     searching.add_argument("--json", required=True)
+    beside = sub.add_parser("search-beside")
+    beside.add_argument("--cli", required=True)
+    beside.add_argument("--pack-floor", required=True)
+    beside.add_argument("--vorrel", required=True)
+    beside.add_argument("--home", required=True)
+    beside.add_argument("--word", default="nylon")
+    beside.add_argument("--runs", type=int, default=7)
+    beside.add_argument("--json", required=True)
     paint = sub.add_parser("paint")
     paint.add_argument("--samples", required=True)
     paint.add_argument("--json", required=True)
@@ -417,7 +450,7 @@ def main():
     workspace.add_argument("--json", required=True)
     args = parser.parse_args()
     report = {"files": files_benchmarks, "mcp": mcp_benchmarks, "large": large_benchmarks,
-              "commands": commands_benchmarks, "search": search_benchmarks,
+              "commands": commands_benchmarks, "search": search_benchmarks, "search-beside": search_beside_benchmarks,
               "paint": paint_report, "workspace": workspace_report}[args.what]
     results = report(args)
     Path(args.json).write_text(json.dumps(results, indent=2) + "\n")
