@@ -16,11 +16,13 @@
 #include <QFile>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vorrel::host {
@@ -72,6 +74,35 @@ QString socket_path() {
                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
+QtMessageHandler next_message_handler = nullptr;
+
+// Qt's X11 plugin and the web engine each say once that there is no OpenGL, which is what was asked for.
+void without_opengl_messages(QtMsgType type, QMessageLogContext const& context, QString const& message) {
+    if (type == QtWarningMsg) {
+        auto const text = message.trimmed();
+        if (text == QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                                  "EGL are enabled") ||
+            text == QLatin1String("No suitable graphics backend found"))
+            return;
+    }
+    next_message_handler(type, context, message);
+}
+
+// Told not to use the graphics processor, the web engine draws every page in software, and a window only
+// shows its pictures. Drawn through OpenGL they would look the same and cost a software OpenGL where there
+// is no graphics processor (Mesa's llvmpipe: its library, and buffers and textures for each window, about
+// 100 MB with a gallery window open), so the windows are drawn by Qt Quick's software renderer and no OpenGL
+// is loaded. Returns whether the X11 plugin's OpenGL was switched off here, to be switched on again for the
+// programs this one starts once the application object has read it.
+bool draw_windows_without_opengl() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    next_message_handler = qInstallMessageHandler(without_opengl_messages);
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -95,7 +126,14 @@ int run(int argc, char** argv) {
     QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     if (token.isEmpty())
         token = qgetenv("DESKTOP_STARTUP_ID");
+    char const* engine_flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    bool const opengl_switched_off =
+        engine_gpu_disabled(engine_flags ? std::optional<std::string_view>(engine_flags) : std::nullopt,
+                            std::span<char* const>(argv, static_cast<std::size_t>(argc))) &&
+        draw_windows_without_opengl();
     QApplication application(argc, argv);
+    if (opengl_switched_off)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     application.setQuitOnLastWindowClosed(true);
     application.setWindowIcon(
         QIcon::fromTheme(QString::fromLatin1(application_id.data(), application_id.size())));

@@ -71,4 +71,9 @@ std::optional<std::filesystem::path> asset_file(platform::Environment const& env
 
 std::string percent_decode(std::string_view text);
 
+// Whether the web engine is told not to use the graphics processor: `--disable-gpu` among the flags it reads,
+// which are QTWEBENGINE_CHROMIUM_FLAGS when that is set (words split at blanks outside double quotes), else
+// the program's arguments after `--webEngineArgs`.
+bool engine_gpu_disabled(std::optional<std::string_view> flags_variable, std::span<char* const> arguments);
+
 } // namespace vorrel::host
