@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -103,6 +106,24 @@ bool draw_windows_without_opengl() {
     return true;
 }
 
+// Whether the OpenGL Qt made for the engine to share is one of Mesa's software rasterizers (what a machine
+// without a graphics processor has).
+bool only_software_opengl() {
+    auto* context = QOpenGLContext::globalShareContext();
+    if (context == nullptr || !context->isValid())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface))
+        return false;
+    auto const* renderer = reinterpret_cast<char const*>(context->functions()->glGetString(GL_RENDERER));
+    std::string_view const name = renderer != nullptr ? renderer : "";
+    bool const software = name.starts_with("llvmpipe") || name.starts_with("softpipe");
+    context->doneCurrent();
+    return software;
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -126,11 +147,12 @@ int run(int argc, char** argv) {
     QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     if (token.isEmpty())
         token = qgetenv("DESKTOP_STARTUP_ID");
-    char const* engine_flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    bool const opengl_switched_off =
-        engine_gpu_disabled(engine_flags ? std::optional<std::string_view>(engine_flags) : std::nullopt,
-                            std::span<char* const>(argv, static_cast<std::size_t>(argc))) &&
-        draw_windows_without_opengl();
+    char const* flags_variable = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    auto const flags =
+        engine_flags(flags_variable ? std::optional<std::string_view>(flags_variable) : std::nullopt,
+                     std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    bool const gpu_disabled = has_engine_switch(flags, "disable-gpu");
+    bool const opengl_switched_off = gpu_disabled && draw_windows_without_opengl();
     QApplication application(argc, argv);
     if (opengl_switched_off)
         qunsetenv("QT_XCB_GL_INTEGRATION");
@@ -149,6 +171,11 @@ int run(int argc, char** argv) {
     case SingleInstance::Role::Primary:
         break;
     }
+    // Before the first window. The engine refuses a software OpenGL for its own drawing and for WebGL unless
+    // told otherwise, so with one the windows would only show the engine's software pictures through it.
+    if (!gpu_disabled && !has_engine_switch(flags, "ignore-gpu-blocklist") &&
+        !has_engine_switch(flags, "use-gl") && only_software_opengl())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // From the moment the program starts to end, a new start becomes the instance instead of asking this one.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     QuitOnSignals quit_on_signals(nullptr);

@@ -168,7 +168,7 @@ std::vector<std::string> flag_words(std::string_view flags) {
     return words;
 }
 
-// A switch as the engine reads one: "--name" or "-name", with or without "=value"; "--" ends the switches.
+// A switch as the engine reads one: "--name" or "-name", with or without "=value".
 bool names_switch(std::string_view word, std::string_view name) {
     if (word.starts_with("--"))
         word.remove_prefix(2);
@@ -181,23 +181,26 @@ bool names_switch(std::string_view word, std::string_view name) {
 
 } // namespace
 
-bool engine_gpu_disabled(std::optional<std::string_view> flags_variable, std::span<char* const> arguments) {
+std::vector<std::string> engine_flags(std::optional<std::string_view> flags_variable,
+                                      std::span<char* const> arguments) {
+    if (flags_variable)
+        return flag_words(*flags_variable);
     std::vector<std::string> words;
-    if (flags_variable) {
-        words = flag_words(*flags_variable);
-    } else {
-        bool after_marker = false;
-        for (std::size_t i = 1; i < arguments.size(); ++i) {
-            if (after_marker)
-                words.emplace_back(arguments[i]);
-            else
-                after_marker = std::string_view(arguments[i]) == "--webEngineArgs";
-        }
+    bool after_marker = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (after_marker)
+            words.emplace_back(arguments[i]);
+        else
+            after_marker = std::string_view(arguments[i]) == "--webEngineArgs";
     }
-    for (auto const& word : words) {
+    return words;
+}
+
+bool has_engine_switch(std::span<std::string const> flags, std::string_view name) {
+    for (auto const& word : flags) {
         if (word == "--")
             return false;
-        if (names_switch(word, "disable-gpu"))
+        if (names_switch(word, name))
             return true;
     }
     return false;

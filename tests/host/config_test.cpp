@@ -80,7 +80,7 @@ TEST(AssetScope, ServesOnlyRegularFilesInsideTheCanonicalRoot) {
     EXPECT_FALSE(asset_file(no_home, r + "/arm/media/photo.jpg"));
 }
 
-TEST(EngineFlags, TheGraphicsProcessorIsOffOnlyWhenTheFlagsTheEngineReadsSaySo) {
+TEST(EngineFlags, ASwitchCountsOnlyAsTheEngineReadsIt) {
     struct Case {
         std::optional<std::string_view> variable;
         std::vector<std::string> arguments;
@@ -111,9 +111,13 @@ TEST(EngineFlags, TheGraphicsProcessorIsOffOnlyWhenTheFlagsTheEngineReadsSaySo) 
         std::vector<std::string> storage = c.arguments;
         for (auto& argument : storage)
             argv.push_back(argument.data());
-        EXPECT_EQ(engine_gpu_disabled(c.variable, argv), c.disabled)
+        EXPECT_EQ(has_engine_switch(engine_flags(c.variable, argv), "disable-gpu"), c.disabled)
             << (c.variable ? *c.variable : "(no variable)") << " / " << c.arguments.back();
     }
+    // What keeps the windows' OpenGL where the engine would refuse a software one.
+    std::vector<std::string> const webgl = {"--disable-gpu-compositing", "--ignore-gpu-blocklist"};
+    EXPECT_TRUE(has_engine_switch(webgl, "ignore-gpu-blocklist"));
+    EXPECT_FALSE(has_engine_switch(webgl, "gpu-blocklist"));
 }
 
 } // namespace vorrel::host
