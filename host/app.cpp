@@ -17,11 +17,16 @@
 #include <QFile>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vorrel::host {
@@ -73,6 +78,53 @@ QString socket_path() {
                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
+QtMessageHandler next_message_handler = nullptr;
+
+// Qt's X11 plugin and the web engine each say once that there is no OpenGL, which is what was asked for.
+void without_opengl_messages(QtMsgType type, QMessageLogContext const& context, QString const& message) {
+    if (type == QtWarningMsg) {
+        auto const text = message.trimmed();
+        if (text == QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                                  "EGL are enabled") ||
+            text == QLatin1String("No suitable graphics backend found"))
+            return;
+    }
+    next_message_handler(type, context, message);
+}
+
+// Told not to use the graphics processor, the web engine draws every page in software, and a window only
+// shows its pictures. Drawn through OpenGL they would look the same and cost a software OpenGL where there
+// is no graphics processor (Mesa's llvmpipe: its library, and buffers and textures for each window, about
+// 100 MB with a gallery window open), so the windows are drawn by Qt Quick's software renderer and no OpenGL
+// is loaded. Returns whether the X11 plugin's OpenGL was switched off here, to be switched on again for the
+// programs this one starts once the application object has read it.
+bool draw_windows_without_opengl() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    next_message_handler = qInstallMessageHandler(without_opengl_messages);
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}
+
+// Whether the OpenGL Qt made for the engine to share is one of Mesa's software rasterizers (what a machine
+// without a graphics processor has).
+bool only_software_opengl() {
+    auto* context = QOpenGLContext::globalShareContext();
+    if (context == nullptr || !context->isValid())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface))
+        return false;
+    auto const* renderer = reinterpret_cast<char const*>(context->functions()->glGetString(GL_RENDERER));
+    std::string_view const name = renderer != nullptr ? renderer : "";
+    bool const software = name.starts_with("llvmpipe") || name.starts_with("softpipe");
+    context->doneCurrent();
+    return software;
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -96,7 +148,15 @@ int run(int argc, char** argv) {
     QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     if (token.isEmpty())
         token = qgetenv("DESKTOP_STARTUP_ID");
+    char const* flags_variable = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    auto const flags =
+        engine_flags(flags_variable ? std::optional<std::string_view>(flags_variable) : std::nullopt,
+                     std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    bool const gpu_disabled = has_engine_switch(flags, "disable-gpu");
+    bool const opengl_switched_off = gpu_disabled && draw_windows_without_opengl();
     QApplication application(argc, argv);
+    if (opengl_switched_off)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     application.setQuitOnLastWindowClosed(true);
     application.setWindowIcon(
         QIcon::fromTheme(QString::fromLatin1(application_id.data(), application_id.size())));
@@ -112,6 +172,11 @@ int run(int argc, char** argv) {
     case SingleInstance::Role::Primary:
         break;
     }
+    // Before the first window. The engine refuses a software OpenGL for its own drawing and for WebGL unless
+    // told otherwise, so with one the windows would only show the engine's software pictures through it.
+    if (!gpu_disabled && !has_engine_switch(flags, "ignore-gpu-blocklist") &&
+        !has_engine_switch(flags, "use-gl") && only_software_opengl())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // From the moment the program starts to end, a new start becomes the instance instead of asking this one.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     QuitOnSignals quit_on_signals(nullptr);

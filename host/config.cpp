@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 namespace vorrel::host {
 
 namespace fs = std::filesystem;
@@ -135,6 +138,72 @@ std::optional<fs::path> asset_file(platform::Environment const& environment, std
     if (::stat(real_file->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return *real_file;
+}
+
+namespace {
+
+// The words of the engine's flags variable as the engine splits them: at blanks, with double quotes taken
+// out and the blanks between them kept.
+std::vector<std::string> flag_words(std::string_view flags) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool in_word = false;
+    for (char const c : flags) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (c == ' ' && !quoted) {
+            if (in_word)
+                words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word)
+        words.push_back(std::move(word));
+    return words;
+}
+
+// A switch as the engine reads one: "--name" or "-name", with or without "=value".
+bool names_switch(std::string_view word, std::string_view name) {
+    if (word.starts_with("--"))
+        word.remove_prefix(2);
+    else if (word.starts_with("-"))
+        word.remove_prefix(1);
+    else
+        return false;
+    return word.substr(0, word.find('=')) == name;
+}
+
+} // namespace
+
+std::vector<std::string> engine_flags(std::optional<std::string_view> flags_variable,
+                                      std::span<char* const> arguments) {
+    if (flags_variable)
+        return flag_words(*flags_variable);
+    std::vector<std::string> words;
+    bool after_marker = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (after_marker)
+            words.emplace_back(arguments[i]);
+        else
+            after_marker = std::string_view(arguments[i]) == "--webEngineArgs";
+    }
+    return words;
+}
+
+bool has_engine_switch(std::span<std::string const> flags, std::string_view name) {
+    for (auto const& word : flags) {
+        if (word == "--")
+            return false;
+        if (names_switch(word, name))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vorrel::host

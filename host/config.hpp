@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorrel::host {
 
@@ -70,5 +71,14 @@ std::optional<std::filesystem::path> asset_file(platform::Environment const& env
                                                 std::string_view encoded_path);
 
 std::string percent_decode(std::string_view text);
+
+// The flags the web engine reads: QTWEBENGINE_CHROMIUM_FLAGS when that is set (words split at blanks outside
+// double quotes), else the program's arguments after `--webEngineArgs`.
+std::vector<std::string> engine_flags(std::optional<std::string_view> flags_variable,
+                                      std::span<char* const> arguments);
+
+// Whether the flags hold the switch `name` as the engine reads one ("--name" or "-name", with or without
+// "=value"), before a "--" that ends the switches.
+bool has_engine_switch(std::span<std::string const> flags, std::string_view name);
 
 } // namespace vorrel::host

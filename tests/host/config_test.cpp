@@ -80,4 +80,44 @@ TEST(AssetScope, ServesOnlyRegularFilesInsideTheCanonicalRoot) {
     EXPECT_FALSE(asset_file(no_home, r + "/arm/media/photo.jpg"));
 }
 
+TEST(EngineFlags, ASwitchCountsOnlyAsTheEngineReadsIt) {
+    struct Case {
+        std::optional<std::string_view> variable;
+        std::vector<std::string> arguments;
+        bool disabled;
+    };
+    std::vector<Case> const cases = {
+        {"--disable-gpu", {"project-vorrel"}, true},
+        {"--no-sandbox  -disable-gpu", {"project-vorrel"}, true},
+        {"--disable-gpu=1", {"project-vorrel"}, true},
+        {"\"--disable-gpu\"", {"project-vorrel"}, true},
+        // The flags the end-to-end tests draw WebGL with: the compositor is off, the graphics processor is
+        // not.
+        {"--disable-gpu-compositing --ignore-gpu-blocklist", {"project-vorrel"}, false},
+        {"--disable-gpu-rasterization", {"project-vorrel"}, false},
+        {"disable-gpu", {"project-vorrel"}, false},
+        {"\"--js-flags=--disable-gpu x\"", {"project-vorrel"}, false},
+        {"-- --disable-gpu", {"project-vorrel"}, false},
+        {"", {"project-vorrel"}, false},
+        // Without the variable the engine reads the arguments after --webEngineArgs, and only those.
+        {std::nullopt, {"project-vorrel", "--webEngineArgs", "--disable-gpu"}, true},
+        {std::nullopt, {"project-vorrel", "--disable-gpu"}, false},
+        {std::nullopt, {"project-vorrel"}, false},
+        // The variable, when set, replaces the arguments.
+        {"--enable-logging", {"project-vorrel", "--webEngineArgs", "--disable-gpu"}, false},
+    };
+    for (auto const& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> storage = c.arguments;
+        for (auto& argument : storage)
+            argv.push_back(argument.data());
+        EXPECT_EQ(has_engine_switch(engine_flags(c.variable, argv), "disable-gpu"), c.disabled)
+            << (c.variable ? *c.variable : "(no variable)") << " / " << c.arguments.back();
+    }
+    // What keeps the windows' OpenGL where the engine would refuse a software one.
+    std::vector<std::string> const webgl = {"--disable-gpu-compositing", "--ignore-gpu-blocklist"};
+    EXPECT_TRUE(has_engine_switch(webgl, "ignore-gpu-blocklist"));
+    EXPECT_FALSE(has_engine_switch(webgl, "gpu-blocklist"));
+}
+
 } // namespace vorrel::host
