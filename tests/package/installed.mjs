@@ -105,7 +105,10 @@ const printed = (started) =>
   started.printed
     .replace(/^\nDevTools listening on ws:\/\/127\.0\.0\.1:\d+\/devtools\/browser\/[0-9a-f-]+\n/m, '')
     .replace(/^Remote debugging server started successfully\. Try pointing a Chromium-based browser to http:\/\/127\.0\.0\.1:\d+\n/m, '');
-const sockets = () => readdirSync(home).filter((name) => name.endsWith('.socket'));
+// The instance's socket; beside it the socket other processes ask whether anything changed.
+const witness = (name) => name.startsWith('project-vorrel-witness-');
+const sockets = () => readdirSync(home).filter((name) => name.endsWith('.socket') && !witness(name));
+const witnessSockets = () => readdirSync(home).filter((name) => name.endsWith('.socket') && witness(name));
 
 let first;
 let again;
@@ -196,6 +199,7 @@ try {
   const painted = await launcherPainted(again, 'Rover');
   painted.browser.disconnect();
   assert.equal(printed(again), '', 'the start after the killed program printed nothing');
+  assert.equal(witnessSockets().length, 1, 'the start after the killed program answers on the socket it left');
   say('a start after a killed program painted its launcher');
   await stop(again);
   assert.deepEqual(again.exit, { code: 0, signal: null }, 'the program ended normally on SIGTERM');
