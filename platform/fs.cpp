@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -61,6 +62,14 @@ Result<void> create_folders(std::filesystem::path const& path) {
     if (error)
         return Error{system_error_text(error)};
     return {};
+}
+
+std::int64_t settled_before() {
+    constexpr std::int64_t unsettled_nanoseconds = 2'000'000'000;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count() -
+           unsettled_nanoseconds;
 }
 
 } // namespace vorrel::platform

@@ -42,6 +42,11 @@ struct FileStatus {
 // system's text (a link to nowhere cannot be followed).
 Result<FileStatus> file_status(std::filesystem::path const& path, Links links);
 
+// A file changed within the last two seconds may change again within the same tick of the file system's
+// clock without its modification time moving, so its size and time are no proof that it did not. Times
+// before the moment this answers (in nanoseconds since the Unix epoch) are settled.
+std::int64_t settled_before();
+
 // Writes the whole file through a temporary file in the same folder, flushed to disk and renamed over the
 // target, so a crash or a full disk never leaves a half-written document. A link at the target is written
 // through to the file it names; a target that is there but is not a regular file (a device, a pipe, a link to

@@ -16,7 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -57,10 +56,6 @@ constexpr char const* query_sql =
     "snippet(docs, 1, char(1), char(2), '…', 24), snippet(docs, 0, char(1), char(2), '…', 24) FROM docs JOIN "
     "files ON files.id = docs.rowid "
     "WHERE docs MATCH ?1 AND docs.rank MATCH 'bm25(10.0, 1.0)' ORDER BY docs.rank LIMIT ?2";
-
-// A file changed this recently may change again within the same tick of the file system's clock without
-// its time moving: it is read again at the next search, until it is older than this.
-constexpr std::int64_t racy_nanoseconds = 2'000'000'000;
 
 constexpr std::string_view metadata_suffix = ".vorrel-media.json";
 constexpr std::string_view notes_suffix = "_NOTES.md";
@@ -625,13 +620,10 @@ class Index {
             TRY(remove_text.bind(1, id).run());
             TRY(remove_file.bind(1, id).run());
         }
-        std::int64_t const now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
-        // A file changed just now keeps an impossible time, so the next search reads it again.
-        auto recorded = [&](std::int64_t modified) {
-            return modified >= now - racy_nanoseconds ? -1 : modified;
-        };
+        // A file changed just now keeps an impossible time, so the next search reads it again, until its
+        // time has settled.
+        std::int64_t const settled_before = platform::settled_before();
+        auto recorded = [&](std::int64_t modified) { return modified < settled_before ? modified : -1; };
         auto write_text = [&](std::int64_t id, Content const& content) -> Result<void> {
             return add_text.bind(1, id).bind(2, content.title).bind(3, content.body).run();
         };

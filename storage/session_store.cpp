@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <mutex>
 #include <unordered_map>
 
@@ -287,16 +286,6 @@ ListedMemory& listed_memory() {
     return memory;
 }
 
-// A document changed this recently may change again within the same tick of the file system's clock
-// without its time moving: it is read again at every listing until it is older.
-constexpr std::int64_t unsettled_nanoseconds = 2'000'000'000;
-
-std::int64_t now_nanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
@@ -321,7 +310,8 @@ void SessionDocuments::visit_entries(SessionEntryVisitor& visitor) const {
     RememberedFolder remembered = listed_memory().take(m_folder->path());
     RememberedFolder listed;
     listed.reserve(m_listed.size());
-    std::int64_t const settled_before = now_nanoseconds() - unsettled_nanoseconds;
+    // A document whose time has not settled is read at every listing until it has.
+    std::int64_t const settled_before = platform::settled_before();
     auto const settled = [&](platform::EntryStatus const& status) {
         return status.type == platform::EntryType::File && status.modified_nanoseconds < settled_before;
     };
