@@ -6,21 +6,32 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace vorrel::platform {
 
+// The folder's descriptor and the listing read from it straight with `getdents64`: the C library's
+// directory streams look at the folder and ask its flags on every open, two system calls of the six a
+// small folder costs, and a check of thousands of media folders is mostly such calls.
 struct Folder::Handle {
-    DIR* listing = nullptr;
-    ~Handle() {
-        if (listing)
-            ::closedir(listing);
-    }
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    std::size_t filled = 0;
+    std::size_t at = 0;
+    bool ended = false;
+    explicit Handle(int opened) : fd(opened) {}
+    Handle(Handle const&) = delete;
+    Handle& operator=(Handle const&) = delete;
+    ~Handle() { ::close(fd); }
 };
 
 namespace {
+
+// Room for the entries of a typical folder in one call, as the C library's streams read.
+constexpr std::size_t listing_buffer_size = 32 * 1024;
 
 EntryType listed_type(unsigned char d_type) {
     switch (d_type) {
@@ -65,23 +76,32 @@ Folder::Folder(Folder&&) noexcept = default;
 Folder& Folder::operator=(Folder&&) noexcept = default;
 
 Result<Folder> Folder::open(std::string path) {
-    DIR* listing = ::opendir(path.c_str());
-    if (!listing)
+    int const opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
         return Error{errno_text(errno)};
-    auto handle = std::make_unique<Handle>();
-    handle->listing = listing;
-    return Folder(std::move(handle), std::move(path));
+    return Folder(std::make_unique<Handle>(opened), std::move(path));
 }
 
 Result<bool> Folder::next(std::string_view& name, EntryType& listed) {
+    Handle& listing = *m_handle;
     while (true) {
-        errno = 0;
-        dirent const* entry = ::readdir(m_handle->listing);
-        if (!entry) {
-            if (errno != 0)
+        if (listing.at >= listing.filled) {
+            if (listing.ended)
+                return false;
+            if (!listing.buffer)
+                listing.buffer = std::make_unique_for_overwrite<char[]>(listing_buffer_size);
+            ssize_t const read = ::getdents64(listing.fd, listing.buffer.get(), listing_buffer_size);
+            if (read < 0)
                 return Error{errno_text(errno)};
-            return false;
+            listing.filled = static_cast<std::size_t>(read);
+            listing.at = 0;
+            if (read == 0) {
+                listing.ended = true;
+                return false;
+            }
         }
+        auto const* entry = reinterpret_cast<dirent64 const*>(listing.buffer.get() + listing.at);
+        listing.at += entry->d_reclen;
         std::string_view const found = entry->d_name;
         if (found == "." || found == "..")
             continue;
@@ -92,7 +112,7 @@ Result<bool> Folder::next(std::string_view& name, EntryType& listed) {
 }
 
 Result<EntryStatus> Folder::status(char const* name) const {
-    int const fd = ::dirfd(m_handle->listing);
+    int const fd = m_handle->fd;
     struct stat info {};
     if (::fstatat(fd, name, &info, 0) == 0 || ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return status_of(info);
@@ -100,34 +120,25 @@ Result<EntryStatus> Folder::status(char const* name) const {
 }
 
 Result<Folder> Folder::open_folder(char const* name) const {
-    int const opened = ::openat(::dirfd(m_handle->listing), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int const opened = ::openat(m_handle->fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
         return Error{errno_text(errno)};
-    DIR* listing = ::fdopendir(opened);
-    if (!listing) {
-        int const error_number = errno;
-        ::close(opened);
-        return Error{errno_text(error_number)};
-    }
-    auto handle = std::make_unique<Handle>();
-    handle->listing = listing;
-    return Folder(std::move(handle), joined_path(m_path, name));
+    return Folder(std::make_unique<Handle>(opened), joined_path(m_path, name));
 }
 
 Result<std::string> Folder::read_file(char const* name, std::size_t limit) const {
-    return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit);
+    return read_opened_file(::openat(m_handle->fd, name, read_flags), limit);
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
                                            Look look) const {
-    return read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit, buffer,
-                            look == Look::Skip);
+    return read_opened_file(::openat(m_handle->fd, name, read_flags), limit, buffer, look == Look::Skip);
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
                                            EntryStatus& looked) const {
     struct stat info {};
-    auto read = read_opened_file(::openat(::dirfd(m_handle->listing), name, read_flags), limit, buffer, info);
+    auto read = read_opened_file(::openat(m_handle->fd, name, read_flags), limit, buffer, info);
     looked = info.st_mode != 0 ? status_of(info) : EntryStatus{};
     return read;
 }
