@@ -3,7 +3,9 @@
 #include "cli/subcommands.hpp"
 #include "commands/command_table.hpp"
 #include "mcp/server.hpp"
+#include "platform/witness.hpp"
 
+#include <iostream>
 #include <istream>
 #include <ostream>
 
@@ -161,6 +163,19 @@ int run(std::vector<std::string> const& all_words, platform::Services& services,
         text.push_back('\n');
     out << text;
     return Success;
+}
+
+int run_here(std::vector<std::string> const& words) {
+    platform::SystemEnvironment environment;
+    platform::SystemClock clock;
+    platform::SystemProcessStarter processes;
+    platform::NoFilePicker file_picker;
+    platform::Services services{environment, clock, processes, file_picker};
+    // A desktop program that watches the vorrel can say nothing changed there, so a search need not compare
+    // every file with its index.
+    platform::RemoteWitness witness(environment);
+    services.changes = &witness;
+    return run(words, services, std::cin, std::cout, std::cerr);
 }
 
 } // namespace vorrel::cli

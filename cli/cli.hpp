@@ -21,4 +21,8 @@ enum ExitStatus : int {
 int run(std::vector<std::string> const& words, platform::Services& services, std::istream& in,
         std::ostream& out, std::ostream& err);
 
+// The same over this system's services and the standard streams: what the program's entry point runs once
+// it has the words.
+int run_here(std::vector<std::string> const& words);
+
 } // namespace vorrel::cli

@@ -1,10 +1,10 @@
 #include "cli/cli.hpp"
 #include "platform/wide.hpp"
-#include "platform/witness.hpp"
 
 #include <fcntl.h>
 #include <io.h>
-#include <iostream>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 // Needs the declarations of windows.h before it.
@@ -26,14 +26,5 @@ int main() {
     ::_setmode(::_fileno(stderr), _O_BINARY);
     ::SetConsoleOutputCP(CP_UTF8);
 
-    vorrel::platform::SystemEnvironment environment;
-    vorrel::platform::SystemClock clock;
-    vorrel::platform::SystemProcessStarter processes;
-    vorrel::platform::NoFilePicker file_picker;
-    vorrel::platform::Services services{environment, clock, processes, file_picker};
-    // A desktop program that watches the vorrel can say nothing changed there, so a search need not compare
-    // every file with its index.
-    vorrel::platform::RemoteWitness witness(environment);
-    services.changes = &witness;
-    return vorrel::cli::run(words, services, std::cin, std::cout, std::cerr);
+    return vorrel::cli::run_here(words);
 }
