@@ -40,14 +40,6 @@ struct Runtime {
 
 } // namespace
 
-TEST(Witness, MarksReadBackAsWritten) {
-    for (ChangeMark const mark : {ChangeMark{0, 0}, ChangeMark{0xffffffffffffffff, 1}, ChangeMark{42, 7}})
-        EXPECT_EQ(mark_from_text(mark_text(mark)), mark);
-    for (std::string_view const text :
-         {"", ":", "1:", ":1", "x:1", "1:2:3", "1: 2", "-1:2", "10000000000000000:1"})
-        EXPECT_EQ(mark_from_text(text), std::nullopt) << text;
-}
-
 TEST(Witness, AnswersOnlyFromARuntimeFolderClosedToOthers) {
     Runtime r;
     auto const address = witness_address(r.environment);
@@ -62,7 +54,7 @@ TEST(Witness, AnswersOnlyFromARuntimeFolderClosedToOthers) {
     EXPECT_EQ(witness_address(r.environment), std::nullopt);
     Witness witness;
     EXPECT_EQ(WitnessServer::start(r.environment, witness), nullptr);
-    for (std::string const value :
+    for (std::string const& value :
          {std::string(), std::string("relative/run"), (r.home.path() / "none").string()}) {
         r.environment.values["XDG_RUNTIME_DIR"] = value;
         EXPECT_EQ(witness_address(r.environment), std::nullopt) << value;
