@@ -91,11 +91,11 @@ describe('creating a vorrel whose folder holds another', () => {
     await createFromForm('HEXAPOD walker mk2!', 'Test');
     await until(launcher, () => document.querySelector('[role="alertdialog"]') !== null);
     await clickButton(launcher, 'Rename it');
-    await waitUntil(() => descriptor().kind === 'Test', { what: 'the renamed vorrel.json' });
+    // The window opens once the command has answered, so both files are written by then (vorrel.json first).
+    await waitUntil(async () => (await workspacePages(program)).length === 2, { what: 'a second workspace window' });
     assert.deepEqual(descriptor(), { name: 'HEXAPOD walker mk2!', slug: 'hexapod-walker-mk2', kind: 'Test', path: folder });
     assert.ok(readFileSync(join(folder, 'README.md'), 'utf8').startsWith('# HEXAPOD walker mk2!\n'));
     assert.equal(readFileSync(join(folder, 'cad', 'leg.FCStd'), 'utf8'), 'model');
-    await waitUntil(async () => (await workspacePages(program)).length === 2, { what: 'a second workspace window' });
     await until(launcher, () => document.body.innerText.includes('HEXAPOD walker mk2!'));
   });
 
