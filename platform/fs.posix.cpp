@@ -1,4 +1,5 @@
 #include "platform/fs.hpp"
+#include "platform/descriptor.posix.hpp"
 #include "platform/fs_detail.hpp"
 #include "platform/read.posix.hpp"
 #include "platform/scope.hpp"
@@ -467,22 +468,6 @@ std::optional<fs::path> final_path_or_absent(fs::path const& path, bool& absent)
 namespace vorrel::platform {
 
 namespace {
-
-// A descriptor closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // Opens the folder holding `real_target` from `real_root` down, one name at a time, never through a link.
 Result<int> open_parent_beneath(fs::path const& real_root, fs::path const& real_target) {

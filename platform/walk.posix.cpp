@@ -1,5 +1,6 @@
 #include "platform/walk.hpp"
 
+#include "platform/descriptor.posix.hpp"
 #include "platform/fs.hpp"
 #include "platform/read.posix.hpp"
 
@@ -17,15 +18,12 @@ namespace vorrel::platform {
 // directory streams look at the folder and ask its flags on every open, two system calls of the six a
 // small folder costs, and a check of thousands of media folders is mostly such calls.
 struct Folder::Handle {
-    int fd = -1;
+    Descriptor fd;
     std::unique_ptr<char[]> buffer;
     std::size_t filled = 0;
     std::size_t at = 0;
     bool ended = false;
     explicit Handle(int opened) : fd(opened) {}
-    Handle(Handle const&) = delete;
-    Handle& operator=(Handle const&) = delete;
-    ~Handle() { ::close(fd); }
 };
 
 namespace {
@@ -90,7 +88,7 @@ Result<bool> Folder::next(std::string_view& name, EntryType& listed) {
                 return false;
             if (!listing.buffer)
                 listing.buffer = std::make_unique_for_overwrite<char[]>(listing_buffer_size);
-            ssize_t const read = ::getdents64(listing.fd, listing.buffer.get(), listing_buffer_size);
+            ssize_t const read = ::getdents64(listing.fd.get(), listing.buffer.get(), listing_buffer_size);
             if (read < 0)
                 return Error{errno_text(errno)};
             listing.filled = static_cast<std::size_t>(read);
@@ -112,7 +110,7 @@ Result<bool> Folder::next(std::string_view& name, EntryType& listed) {
 }
 
 Result<EntryStatus> Folder::status(char const* name) const {
-    int const fd = m_handle->fd;
+    int const fd = m_handle->fd.get();
     struct stat info {};
     if (::fstatat(fd, name, &info, 0) == 0 || ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return status_of(info);
@@ -120,25 +118,26 @@ Result<EntryStatus> Folder::status(char const* name) const {
 }
 
 Result<Folder> Folder::open_folder(char const* name) const {
-    int const opened = ::openat(m_handle->fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int const opened = ::openat(m_handle->fd.get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
         return Error{errno_text(errno)};
     return Folder(std::make_unique<Handle>(opened), joined_path(m_path, name));
 }
 
 Result<std::string> Folder::read_file(char const* name, std::size_t limit) const {
-    return read_opened_file(::openat(m_handle->fd, name, read_flags), limit);
+    return read_opened_file(::openat(m_handle->fd.get(), name, read_flags), limit);
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
                                            Look look) const {
-    return read_opened_file(::openat(m_handle->fd, name, read_flags), limit, buffer, look == Look::Skip);
+    return read_opened_file(::openat(m_handle->fd.get(), name, read_flags), limit, buffer,
+                            look == Look::Skip);
 }
 
 Result<std::string_view> Folder::read_file(char const* name, std::size_t limit, std::string& buffer,
                                            EntryStatus& looked) const {
     struct stat info {};
-    auto read = read_opened_file(::openat(m_handle->fd, name, read_flags), limit, buffer, info);
+    auto read = read_opened_file(::openat(m_handle->fd.get(), name, read_flags), limit, buffer, info);
     looked = info.st_mode != 0 ? status_of(info) : EntryStatus{};
     return read;
 }

@@ -1,5 +1,6 @@
 #include "platform/witness.hpp"
 
+#include "platform/descriptor.posix.hpp"
 #include "platform/folders.hpp"
 #include "platform/fs.hpp"
 #include "platform/text.hpp"
@@ -30,25 +31,6 @@ constexpr std::size_t longest_request = 8192;
 constexpr int answer_ms = 1000;
 // A client that sends its question slower than this is dropped, so it cannot hold up the others.
 constexpr int question_ms = 500;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-  private:
-    int m_fd;
-};
 
 std::optional<sockaddr_un> socket_address(fs::path const& path) {
     sockaddr_un address{};
